@@ -57,6 +57,8 @@ Tracked* Tracked::Lookup(ObjectId id) {
     return slot.generation == id.generation ? slot.target : nullptr;
 }
 
-std::uint32_t Tracked::LiveCount() { return Table().live; }
+std::uint32_t Tracked::LiveCount() {
+    return Table().live;
+}
 
 }  // namespace engine

@@ -47,7 +47,8 @@ public:
     Handle() = default;
     Handle(std::nullptr_t) {}
     // T must derive from Tracked; a null pointer gives a null handle.
-    explicit Handle(T* target) : id_(target ? static_cast<const Tracked*>(target)->Id() : ObjectId{}) {}
+    explicit Handle(T* target)
+        : id_(target ? static_cast<const Tracked*>(target)->Id() : ObjectId{}) {}
 
     T* Get() const {
         Tracked* tracked = Tracked::Lookup(id_);
