@@ -1,0 +1,114 @@
+#include "engine/audio/audio_system.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace engine {
+namespace {
+
+// A mono 8-bit silent WAV long enough (20 s) that real playback on the dummy
+// driver never ends while a test runs; ends are fed in by hand.
+std::shared_ptr<AudioClipAsset> SilentClip() {
+    const std::uint32_t rate = 8000;
+    const std::uint32_t samples = rate * 20;
+    std::vector<std::uint8_t> wav(44 + samples, 128);
+    auto put32 = [&](std::size_t at, std::uint32_t v) { std::memcpy(&wav[at], &v, 4); };
+    auto put16 = [&](std::size_t at, std::uint16_t v) { std::memcpy(&wav[at], &v, 2); };
+    std::memcpy(&wav[0], "RIFF", 4);
+    put32(4, 36 + samples);
+    std::memcpy(&wav[8], "WAVEfmt ", 8);
+    put32(16, 16);
+    put16(20, 1);  // PCM
+    put16(22, 1);  // mono
+    put32(24, rate);
+    put32(28, rate);
+    put16(32, 1);
+    put16(34, 8);
+    std::memcpy(&wav[36], "data", 4);
+    put32(40, samples);
+    return std::make_shared<AudioClipAsset>("assets/builds/local/sounds/silence.wav", "",
+                                            std::move(wav));
+}
+
+class AudioTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(audio_.Open(22050, 2)) << "dummy driver expected"; }
+    AudioSystem audio_;
+};
+
+TEST_F(AudioTest, LoopedSourceReturnsToThePoolAfterItsLastLoop) {
+    const auto clip = SilentClip();
+    AudioSource* looped = audio_.AcquireSource();
+    int finished = 0;
+    ASSERT_TRUE(looped->Play(clip, 3, [&] { ++finished; }));
+    EXPECT_TRUE(looped->IsLooping());
+    EXPECT_GT(clip->LengthSeconds(), 19.0f);
+
+    AudioSource* other = audio_.AcquireSource();
+    EXPECT_NE(other, looped);  // busy sources are not handed out
+    ASSERT_TRUE(other->Play(clip));
+
+    audio_.Poll();  // nothing has ended yet
+    EXPECT_TRUE(looped->IsPlaying());
+    EXPECT_EQ(audio_.AcquireSource()->Id(), 2);
+
+    int notices = 0;
+    audio_.source_finished.AddListener([&](AudioSource& source) {
+        EXPECT_EQ(&source, looped);
+        ++notices;
+    });
+    audio_.NotifyChannelFinished(looped->Id());  // the mixer's end of the third round
+    EXPECT_TRUE(looped->IsPlaying());            // delivered on the main thread only
+    audio_.Poll();
+    EXPECT_FALSE(looped->IsPlaying());
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(audio_.AcquireSource(), looped);
+    audio_.Poll();
+    EXPECT_EQ(finished, 1);  // once only
+}
+
+TEST_F(AudioTest, StaleNoticeDoesNotEndTheNextPlay) {
+    const auto clip = SilentClip();
+    AudioSource* source = audio_.AcquireSource();
+    int first = 0, second = 0;
+    ASSERT_TRUE(source->Play(clip, -1, [&] { ++first; }));
+    source->Stop();  // the mixer queues an end notice for this play
+    EXPECT_EQ(first, 1);
+    ASSERT_TRUE(source->Play(clip, 1, [&] { ++second; }));
+    audio_.Poll();
+    EXPECT_TRUE(source->IsPlaying());
+    EXPECT_EQ(second, 0);
+    EXPECT_EQ(first, 1);
+}
+
+TEST_F(AudioTest, VolumeIsClampedAndRefusedPlaysLeaveSourceFree) {
+    AudioSource* source = audio_.AcquireSource();
+    source->SetVolume(1.1f);
+    EXPECT_FLOAT_EQ(source->Volume(), 1.0f);
+    source->SetVolume(-2.0f);
+    EXPECT_FLOAT_EQ(source->Volume(), 0.0f);
+    EXPECT_FALSE(source->Play(nullptr));
+    EXPECT_FALSE(source->Play(SilentClip(), 0));
+    auto garbage = std::make_shared<AudioClipAsset>("bad.ogg", "", std::vector<std::uint8_t>{1, 2});
+    EXPECT_FALSE(source->Play(garbage));
+    EXPECT_FALSE(source->IsPlaying());
+    EXPECT_EQ(audio_.AcquireSource(), source);
+}
+
+TEST(AudioSilent, WithoutADevicePlaysEndAtTheNextPoll) {
+    AudioSystem silent;  // never opened: the no-device path
+    AudioSource* source = silent.AcquireSource();
+    int finished = 0;
+    ASSERT_TRUE(source->Play(SilentClip(), 5, [&] { ++finished; }));
+    EXPECT_TRUE(source->IsPlaying());
+    silent.Poll();
+    EXPECT_FALSE(source->IsPlaying());
+    EXPECT_EQ(finished, 1);
+}
+
+}  // namespace
+}  // namespace engine
