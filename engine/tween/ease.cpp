@@ -43,7 +43,7 @@ float InElastic(float t, float a, float p) {
 
 }  // namespace
 
-float EaseValue(Ease ease, float t, float overshoot, float period) {
+float EaseValue(Ease ease, float t, float overshoot, float amplitude, float period) {
     t = std::clamp(t, 0.0f, 1.0f);
     if (!(period > 0.0f)) period = kDefaultElasticPeriod;
     const float s = overshoot;
@@ -82,11 +82,11 @@ float EaseValue(Ease ease, float t, float overshoot, float period) {
         case Ease::InOutCirc:
             return t < 0.5f ? (1.0f - std::sqrt(1.0f - 4.0f * t * t)) / 2.0f
                             : (std::sqrt(1.0f - std::pow(-2.0f * t + 2.0f, 2.0f)) + 1.0f) / 2.0f;
-        case Ease::InElastic: return InElastic(t, overshoot, period);
-        case Ease::OutElastic: return OutElastic(t, overshoot, period);
+        case Ease::InElastic: return InElastic(t, amplitude, period);
+        case Ease::OutElastic: return OutElastic(t, amplitude, period);
         case Ease::InOutElastic:
-            return t < 0.5f ? 0.5f * InElastic(2.0f * t, overshoot, period)
-                            : 0.5f + 0.5f * OutElastic(2.0f * t - 1.0f, overshoot, period);
+            return t < 0.5f ? 0.5f * InElastic(2.0f * t, amplitude, period)
+                            : 0.5f + 0.5f * OutElastic(2.0f * t - 1.0f, amplitude, period);
         case Ease::InBack: return t * t * ((s + 1.0f) * t - s);
         case Ease::OutBack: {
             const float u = t - 1.0f;

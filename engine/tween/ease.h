@@ -47,11 +47,13 @@ enum class Ease : std::uint8_t {
 inline constexpr float kDefaultOvershoot = 1.70158f;  // Back: about 10 % past the end
 inline constexpr float kDefaultElasticPeriod = 0.3f;  // Elastic: period as a share of the loop
 
-// t is clamped to [0, 1]. `overshoot` drives Back (how far past the end) and
-// Elastic (amplitude, at least 1); `period` drives Elastic only. Unset is
-// treated as Linear here: the manager resolves Unset to its default first.
+inline constexpr float kDefaultElasticAmplitude = 1.0f;
+
+// t is clamped to [0, 1]. `overshoot` drives Back (how far past the end);
+// `amplitude` (at least 1) and `period` drive Elastic. Unset is treated as
+// Linear here: the manager resolves Unset to its default first.
 float EaseValue(Ease ease, float t, float overshoot = kDefaultOvershoot,
-                float period = kDefaultElasticPeriod);
+                float amplitude = kDefaultElasticAmplitude, float period = kDefaultElasticPeriod);
 
 // The name used in logs and in the developer panel ("OutQuad").
 const char* EaseName(Ease ease);

@@ -156,7 +156,7 @@ public:
     // Timing settings (delay, loops) of a tween inside a sequence must be set
     // before the sequence starts.
     Tween SetEase(Ease ease) const;
-    Tween SetEase(Ease ease, float overshoot) const;  // Back overshoot / Elastic amplitude
+    Tween SetEase(Ease ease, float overshoot) const;  // Back overshoot, or Elastic amplitude
     Tween SetEase(Ease ease, float amplitude, float period) const;
     Tween SetEase(std::function<float(float)> curve) const;  // custom 0..1 -> share
     Tween SetDelay(float seconds) const;

@@ -61,6 +61,7 @@ struct Record {
 
     Ease ease = Ease::Unset;
     float overshoot = kDefaultOvershoot;
+    float amplitude = kDefaultElasticAmplitude;
     float period = kDefaultElasticPeriod;
     std::function<float(float)> custom_ease;
 
@@ -225,7 +226,7 @@ float TotalTime(const Record& r) {
 
 float ApplyEase(const Record& r, float t) {
     if (r.custom_ease) return r.custom_ease(std::clamp(t, 0.0f, 1.0f));
-    return EaseValue(r.ease, t, r.overshoot, r.period);
+    return EaseValue(r.ease, t, r.overshoot, r.amplitude, r.period);
 }
 
 TweenValue Lerp(const TweenValue& a, const TweenValue& b, float t) {
@@ -738,6 +739,7 @@ Tween Tween::SetEase(Ease ease, float overshoot) const {
     if (Record* r = Resolve(*this)) {
         r->ease = ease;
         r->overshoot = overshoot;
+        r->amplitude = overshoot;
         r->custom_ease = nullptr;
     }
     return *this;
@@ -746,7 +748,7 @@ Tween Tween::SetEase(Ease ease, float overshoot) const {
 Tween Tween::SetEase(Ease ease, float amplitude, float period) const {
     if (Record* r = Resolve(*this)) {
         r->ease = ease;
-        r->overshoot = amplitude;
+        r->amplitude = amplitude;
         r->period = period;
         r->custom_ease = nullptr;
     }
