@@ -2,38 +2,27 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
+#include <array>
 #include <climits>
 
 namespace engine {
 namespace {
 
-// 0..63 for alphabet characters, -1 otherwise.
-int SextetOf(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-}
+// Sextet of each byte, or -1 outside the alphabet. A table, not a chain of
+// range tests: level files decode millions of characters at start-up and
+// the branches on random text mispredict constantly.
+constexpr std::array<std::int8_t, 256> kSextets = [] {
+    std::array<std::int8_t, 256> table{};
+    table.fill(-1);
+    const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (int i = 0; i < 64; ++i)
+        table[static_cast<unsigned char>(alphabet[i])] = static_cast<std::int8_t>(i);
+    return table;
+}();
 
-// Checks the whole text; returns the number of padding characters, or -1.
-int ValidatePadding(std::string_view text) {
-    if (text.size() % 4 != 0) return -1;
-    int padding = 0;
-    if (!text.empty() && text.back() == '=') padding = 1;
-    if (text.size() >= 2 && text[text.size() - 2] == '=') {
-        if (padding == 0) return -1;  // "=x" at the end
-        padding = 2;
-    }
-    const std::size_t data_chars = text.size() - static_cast<std::size_t>(padding);
-    for (std::size_t i = 0; i < data_chars; ++i) {
-        if (SextetOf(text[i]) < 0) return -1;
-    }
-    // Canonical form: bits that fall into the padding are zero.
-    if (padding == 1 && (SextetOf(text[data_chars - 1]) & 0x03) != 0) return -1;
-    if (padding == 2 && (SextetOf(text[data_chars - 1]) & 0x0f) != 0) return -1;
-    return padding;
+int SextetOf(char c) {
+    return kSextets[static_cast<unsigned char>(c)];
 }
 
 }  // namespace
@@ -60,22 +49,43 @@ std::string Base64Encode(std::string_view bytes) {
 }
 
 std::optional<std::vector<std::uint8_t>> Base64Decode(std::string_view text) {
-    const int padding = ValidatePadding(text);
-    if (padding < 0) return std::nullopt;
-    std::vector<std::uint8_t> out;
-    out.reserve(text.size() / 4 * 3);
-    constexpr std::size_t kChunk = 4u << 20;  // a multiple of 4 that fits an int
-    for (std::size_t offset = 0; offset < text.size(); offset += kChunk) {
-        const std::size_t length = std::min(kChunk, text.size() - offset);
-        const std::size_t start = out.size();
-        out.resize(start + length / 4 * 3);
-        const int written = EVP_DecodeBlock(
-            out.data() + start, reinterpret_cast<const unsigned char*>(text.data() + offset),
-            static_cast<int>(length));
-        if (written < 0) return std::nullopt;
+    // OpenSSL's decoder skips whitespace and ignores the bits under the
+    // padding, so validation and decoding are one strict pass of our own.
+    if (text.size() % 4 != 0) return std::nullopt;
+    std::size_t padding = 0;
+    if (!text.empty() && text.back() == '=') padding = text[text.size() - 2] == '=' ? 2 : 1;
+    std::vector<std::uint8_t> out(text.size() / 4 * 3);
+    std::size_t written = 0;
+    const std::size_t full_groups = text.size() / 4 - (padding ? 1 : 0);
+    int bad = 0;
+    for (std::size_t group = 0; group < full_groups; ++group) {
+        const char* in = text.data() + group * 4;
+        const int a = SextetOf(in[0]), b = SextetOf(in[1]), c = SextetOf(in[2]),
+                  d = SextetOf(in[3]);
+        bad |= a | b | c | d;  // any -1 sets the sign bit
+        const auto bits = (static_cast<std::uint32_t>(a) << 18) |
+                          (static_cast<std::uint32_t>(b) << 12) |
+                          (static_cast<std::uint32_t>(c) << 6) | static_cast<std::uint32_t>(d);
+        out[written++] = static_cast<std::uint8_t>(bits >> 16);
+        out[written++] = static_cast<std::uint8_t>(bits >> 8);
+        out[written++] = static_cast<std::uint8_t>(bits);
     }
-    // EVP_DecodeBlock writes zero bytes for the padding; drop them.
-    out.resize(out.size() - static_cast<std::size_t>(padding));
+    if (bad < 0) return std::nullopt;
+    if (padding) {
+        const char* in = text.data() + full_groups * 4;
+        const int a = SextetOf(in[0]), b = SextetOf(in[1]);
+        if (a < 0 || b < 0) return std::nullopt;
+        if (padding == 2) {
+            if ((b & 0x0f) != 0) return std::nullopt;  // canonical: no bits under the padding
+            out[written++] = static_cast<std::uint8_t>((a << 2) | (b >> 4));
+        } else {
+            const int c = SextetOf(in[2]);
+            if (c < 0 || (c & 0x03) != 0) return std::nullopt;
+            out[written++] = static_cast<std::uint8_t>((a << 2) | (b >> 4));
+            out[written++] = static_cast<std::uint8_t>(((b & 0x0f) << 4) | (c >> 2));
+        }
+    }
+    out.resize(written);
     return out;
 }
 

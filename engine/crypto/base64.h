@@ -1,5 +1,6 @@
 #pragma once
-// Base64 (RFC 4648, standard alphabet, "=" padding) over OpenSSL.
+// Base64 (RFC 4648, standard alphabet, "=" padding). Encoding is OpenSSL's;
+// decoding is one strict pass of our own (OpenSSL's decoder is lenient).
 //
 // Decoding is strict so that broken stored text is noticed instead of turned
 // into garbage bytes: the length must be a multiple of 4, only the alphabet
