@@ -76,7 +76,7 @@ std::string Group(const std::string& integer) {
     return out;
 }
 
-// Shortest round-trip text: fixed between 1E-05 and the precision limit, else scientific.
+// Shortest round-trip text: fixed from 0.0001 up to the precision limit, else scientific.
 std::string Shortest(double value, bool is_float) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "\u221e" : "-\u221e";
@@ -98,7 +98,7 @@ std::string Shortest(double value, bool is_float) {
     }
     const int limit = is_float ? 7 : 15;
     std::string out = negative ? "-" : "";
-    if (exponent >= limit || exponent < -5) {
+    if (exponent >= limit || exponent < -4) {
         out += digits[0];
         if (digits.size() > 1) {
             out += '.';
