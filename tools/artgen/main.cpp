@@ -1,0 +1,51 @@
+// velmora_artgen: draws the game's pictures from recipes.
+//   velmora_artgen faces <recipe.json> <out dir>
+//   velmora_artgen back  <recipe.json> <out.png>
+//   velmora_artgen table <recipe.json> <portrait.png> <landscape.png> <thumbnail.png>
+//   velmora_artgen ui    <recipe.json> <out dir>
+//   velmora_artgen sheet <faces dir> <back.png> <table.png> <out.png> <out_half.png>
+// Exit status 1 with one line naming the problem on a bad recipe or file.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "art.h"
+
+namespace {
+
+nlohmann::json ReadRecipe(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    return nlohmann::json::parse(in);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace velmora::artgen;
+    try {
+        const std::string mode = argc > 1 ? argv[1] : "";
+        if (mode == "faces" && argc == 4) {
+            std::filesystem::create_directories(argv[3]);
+            MakeFaces(ReadRecipe(argv[2]), argv[3]);
+        } else if (mode == "back" && argc == 4) {
+            MakeBack(ReadRecipe(argv[2]), argv[3]);
+        } else if (mode == "table" && argc == 6) {
+            MakeTable(ReadRecipe(argv[2]), argv[3], argv[4], argv[5]);
+        } else if (mode == "ui" && argc == 4) {
+            std::filesystem::create_directories(argv[3]);
+            MakeUi(ReadRecipe(argv[2]), argv[3]);
+        } else if (mode == "sheet" && argc == 7) {
+            MakeSheet(argv[2], argv[3], argv[4], argv[5], argv[6]);
+        } else {
+            std::fprintf(stderr,
+                         "usage: velmora_artgen faces|back|table|ui|sheet ... (see main.cpp)\n");
+            return 1;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "velmora_artgen: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,304 @@
+// The play screen's sprites: nine-slice buttons and panels (with their
+// ".sprite.json" sidecars), white glyph icons that read on any felt, the coin,
+// the selection highlight and the empty-pile slot.
+#include <cmath>
+#include <fstream>
+#include <functional>
+
+#include "art.h"
+
+namespace velmora::artgen {
+namespace {
+
+void WriteBorder(const std::string& path, int l, int b, int r, int t) {
+    std::ofstream(path) << nlohmann::json{{"border", {l, b, r, t}}}.dump() << "\n";
+}
+
+void NineSliceButton(const std::string& out, const std::string& name, const Rgba& top,
+                     const Rgba& bottom) {
+    const int size = 120, border = 40;
+    Surface s = NewSurface(size, size);
+    Context c = NewContext(s);
+    cairo_t* cr = c.get();
+    RoundedRect(cr, 2, 5, size - 4, size - 7, 30);
+    SetColor(cr, bottom.Mix(Rgba{0, 0, 0, 1}, 0.35));
+    cairo_fill(cr);
+    RoundedRect(cr, 2, 2, size - 4, size - 9, 30);
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, size);
+    cairo_pattern_add_color_stop_rgba(g, 0, top.r, top.g, top.b, 1);
+    cairo_pattern_add_color_stop_rgba(g, 1, bottom.r, bottom.g, bottom.b, 1);
+    cairo_set_source(cr, g);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+    // Gloss on the upper half.
+    RoundedRect(cr, 8, 6, size - 16, size / 2.0 - 10, 22);
+    SetColor(cr, Rgba{1, 1, 1, 0.16});
+    cairo_fill(cr);
+    WritePng(s, out + "/" + name + ".png");
+    WriteBorder(out + "/" + name + ".sprite.json", border, border, border, border);
+}
+
+void Panel(const std::string& out, const std::string& name, const Rgba& fill, const Rgba& edge) {
+    const int size = 96, border = 32;
+    Surface s = NewSurface(size, size);
+    Context c = NewContext(s);
+    RoundedRect(c.get(), 1, 1, size - 2, size - 2, 26);
+    SetColor(c.get(), fill);
+    cairo_fill_preserve(c.get());
+    SetColor(c.get(), edge);
+    cairo_set_line_width(c.get(), 2);
+    cairo_stroke(c.get());
+    WritePng(s, out + "/" + name + ".png");
+    WriteBorder(out + "/" + name + ".sprite.json", border, border, border, border);
+}
+
+// A white glyph with a soft drop shadow; `shape` builds the path on a 96 box.
+void Icon(const std::string& out, const std::string& name, const Rgba& color,
+          const std::function<void(cairo_t*)>& shape) {
+    const int size = 96;
+    Surface s = NewSurface(size, size);
+    Context c = NewContext(s);
+    cairo_t* cr = c.get();
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_save(cr);
+    cairo_translate(cr, 0, 2.5);
+    shape(cr);
+    SetColor(cr, Rgba{0, 0, 0, 0.28});
+    cairo_fill(cr);
+    cairo_restore(cr);
+    shape(cr);
+    SetColor(cr, color);
+    cairo_fill(cr);
+    WritePng(s, out + "/" + name + ".png");
+}
+
+// Strokes turned into fillable outlines are not available in cairo, so the
+// stroked glyphs are built from round-capped thick lines drawn as fills of
+// circles and quads.
+void ThickLine(cairo_t* cr, double x0, double y0, double x1, double y1, double width) {
+    const double dx = x1 - x0, dy = y1 - y0, len = std::hypot(dx, dy);
+    const double nx = -dy / len * width / 2, ny = dx / len * width / 2;
+    cairo_move_to(cr, x0 + nx, y0 + ny);
+    cairo_line_to(cr, x1 + nx, y1 + ny);
+    cairo_line_to(cr, x1 - nx, y1 - ny);
+    cairo_line_to(cr, x0 - nx, y0 - ny);
+    cairo_close_path(cr);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x0, y0, width / 2, 0, 2 * M_PI);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x1, y1, width / 2, 0, 2 * M_PI);
+}
+
+void Star(cairo_t* cr, double cx, double cy, double outer, double inner, int points) {
+    cairo_new_sub_path(cr);
+    for (int i = 0; i < points * 2; ++i) {
+        const double a = i * M_PI / points - M_PI / 2;
+        const double r = i % 2 == 0 ? outer : inner;
+        if (i == 0) {
+            cairo_move_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
+        } else {
+            cairo_line_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
+        }
+    }
+    cairo_close_path(cr);
+}
+
+}  // namespace
+
+void MakeUi(const nlohmann::json& recipe, const std::string& out) {
+    const auto& colors = recipe.at("colors");
+    const Rgba glyph = ColorOf(colors, "glyph", "#ffffff");
+    const Rgba gold = ColorOf(colors, "gold", "#f2c443");
+    NineSliceButton(out, "button_green", ColorOf(colors, "green_top", "#5fd36a"),
+                    ColorOf(colors, "green_bottom", "#2f9e44"));
+    NineSliceButton(out, "button_blue", ColorOf(colors, "blue_top", "#5aa9ff"),
+                    ColorOf(colors, "blue_bottom", "#2a6fd1"));
+    NineSliceButton(out, "button_gray", ColorOf(colors, "gray_top", "#c9ced6"),
+                    ColorOf(colors, "gray_bottom", "#8d95a1"));
+    Panel(out, "panel_white", ParseColor("#ffffff"), ParseColor("#ffffff"));
+    Panel(out, "panel_dark", ColorOf(colors, "panel_dark", "#1c2a36e6"),
+          ColorOf(colors, "panel_dark_edge", "#ffffff26"));
+
+    Icon(out, "icon_pause", glyph, [](cairo_t* cr) {
+        RoundedRect(cr, 26, 20, 15, 56, 5);
+        RoundedRect(cr, 55, 20, 15, 56, 5);
+    });
+    Icon(out, "icon_play", glyph, [](cairo_t* cr) {
+        cairo_move_to(cr, 32, 20);
+        cairo_line_to(cr, 76, 48);
+        cairo_line_to(cr, 32, 76);
+        cairo_close_path(cr);
+    });
+    Icon(out, "icon_undo", glyph, [](cairo_t* cr) {
+        // A three-quarter ring ending in an arrowhead on the left.
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, 52, 52, 28, -M_PI * 0.95, M_PI * 0.75);
+        cairo_arc_negative(cr, 52, 52, 17, M_PI * 0.75, -M_PI * 0.95);
+        cairo_close_path(cr);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        cairo_move_to(cr, 10, 46);
+        cairo_line_to(cr, 36, 46);
+        cairo_line_to(cr, 22, 24);
+        cairo_close_path(cr);
+    });
+    Icon(out, "icon_hint", glyph, [](cairo_t* cr) {
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, 48, 38, 22, 0, 2 * M_PI);
+        cairo_move_to(cr, 36, 52);
+        cairo_line_to(cr, 60, 52);
+        cairo_line_to(cr, 58, 66);
+        cairo_line_to(cr, 38, 66);
+        cairo_close_path(cr);
+        RoundedRect(cr, 37, 69, 22, 6, 3);
+        RoundedRect(cr, 40, 78, 16, 6, 3);
+    });
+    Icon(out, "icon_magic", glyph, [](cairo_t* cr) {
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        ThickLine(cr, 22, 76, 56, 42, 11);
+        Star(cr, 64, 32, 20, 7, 4);
+        Star(cr, 30, 28, 8, 3, 4);
+        Star(cr, 78, 64, 7, 2.5, 4);
+    });
+    Icon(out, "icon_settings", glyph, [](cairo_t* cr) {
+        const double cx = 48, cy = 48;
+        cairo_new_sub_path(cr);
+        const int teeth = 8;
+        for (int i = 0; i < teeth * 4; ++i) {
+            const double a = i * 2 * M_PI / (teeth * 4);
+            const double r = (i % 4 == 1 || i % 4 == 2) ? 36 : 28;
+            if (i == 0) {
+                cairo_move_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
+            } else {
+                cairo_line_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
+            }
+        }
+        cairo_close_path(cr);
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, cx, cy, 12, 0, 2 * M_PI);
+    });
+    Icon(out, "icon_close", glyph, [](cairo_t* cr) {
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        ThickLine(cr, 26, 26, 70, 70, 12);
+        ThickLine(cr, 70, 26, 26, 70, 12);
+    });
+    Icon(out, "arrow_left", glyph, [](cairo_t* cr) {
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        ThickLine(cr, 58, 22, 34, 48, 13);
+        ThickLine(cr, 34, 48, 58, 74, 13);
+    });
+    Icon(out, "arrow_right", glyph, [](cairo_t* cr) {
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        ThickLine(cr, 38, 22, 62, 48, 13);
+        ThickLine(cr, 62, 48, 38, 74, 13);
+    });
+
+    {  // Coin: gold disc with a rim and a raised star.
+        Surface s = NewSurface(96, 96);
+        Context c = NewContext(s);
+        cairo_t* cr = c.get();
+        cairo_arc(cr, 48, 50, 42, 0, 2 * M_PI);
+        SetColor(cr, gold.Mix(Rgba{0, 0, 0, 1}, 0.35));
+        cairo_fill(cr);
+        cairo_arc(cr, 48, 47, 42, 0, 2 * M_PI);
+        cairo_pattern_t* g = cairo_pattern_create_linear(0, 5, 0, 90);
+        const Rgba light = gold.Mix(Rgba{1, 1, 1, 1}, 0.45);
+        cairo_pattern_add_color_stop_rgba(g, 0, light.r, light.g, light.b, 1);
+        cairo_pattern_add_color_stop_rgba(g, 1, gold.r, gold.g, gold.b, 1);
+        cairo_set_source(cr, g);
+        cairo_fill(cr);
+        cairo_pattern_destroy(g);
+        cairo_arc(cr, 48, 47, 32, 0, 2 * M_PI);
+        SetColor(cr, gold.Mix(Rgba{0, 0, 0, 1}, 0.25));
+        cairo_set_line_width(cr, 3);
+        cairo_stroke(cr);
+        Star(cr, 48, 48, 20, 8.5, 5);
+        SetColor(cr, gold.Mix(Rgba{0.6, 0.35, 0, 1}, 0.45));
+        cairo_fill(cr);
+        WritePng(s, out + "/icon_coin.png");
+    }
+    {  // Highlight: a soft glow ring, nine-sliced around a card.
+        const int size = 72, border = 28;
+        Surface s = NewSurface(size, size);
+        Context c = NewContext(s);
+        const Rgba glow = ColorOf(colors, "highlight", "#ffe066");
+        for (int i = 0; i < 10; ++i) {
+            RoundedRect(c.get(), i, i, size - 2 * i, size - 2 * i, 24 - i);
+            SetColor(c.get(), glow.WithAlpha(0.05 + i * 0.045));
+            cairo_set_line_width(c.get(), 2);
+            cairo_stroke(c.get());
+        }
+        WritePng(s, out + "/highlight.png");
+        WriteBorder(out + "/highlight.sprite.json", border, border, border, border);
+    }
+    {  // Empty pile: a faint rounded outline the size of a card.
+        Surface s = NewSurface(165, 229);
+        Context c = NewContext(s);
+        RoundedRect(c.get(), 2, 2, 161, 225, 11);
+        SetColor(c.get(), Rgba{1, 1, 1, 0.10});
+        cairo_fill_preserve(c.get());
+        SetColor(c.get(), Rgba{1, 1, 1, 0.35});
+        cairo_set_line_width(c.get(), 2.5);
+        cairo_stroke(c.get());
+        WritePng(s, out + "/card_slot.png");
+    }
+}
+
+void MakeSheet(const std::string& faces_dir, const std::string& back_png,
+               const std::string& table_png, const std::string& out_png,
+               const std::string& out_half_png) {
+    std::ifstream layout_file(faces_dir + "/face_layout.json");
+    const auto layout = nlohmann::json::parse(layout_file);
+    const int cw = layout.at("card").at(0).get<int>(), ch = layout.at("card").at(1).get<int>();
+    const int gap = 14, cols = 13;
+    Surface table = ReadPng(table_png);
+    const double table_scale = 2.0 * ch / cairo_image_surface_get_height(table.get());
+
+    const int width = gap + cols * (cw + gap);
+    const int height = gap + 4 * (ch + gap) + 5 * 58 + ch + gap;
+    Surface sheet = NewSurface(width, height);
+    Context c = NewContext(sheet);
+    cairo_t* cr = c.get();
+    // The sheet sits on the table itself so faces are judged against the felt.
+    cairo_save(cr);
+    cairo_scale(cr, static_cast<double>(width) / cairo_image_surface_get_width(table.get()),
+                static_cast<double>(height) / cairo_image_surface_get_height(table.get()));
+    cairo_set_source_surface(cr, table.get(), 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    for (int card = 1; card <= 52; ++card) {
+        const int row = (card - 1) / 13, col = (card - 1) % 13;
+        Surface face = ComposeFace(faces_dir, layout, card);
+        cairo_set_source_surface(cr, face.get(), gap + col * (cw + gap), gap + row * (ch + gap));
+        cairo_paint(cr);
+    }
+    const int y = gap + 4 * (ch + gap);
+    Surface back = ReadPng(back_png);
+    cairo_set_source_surface(cr, back.get(), gap, y);
+    cairo_paint(cr);
+    // A column of overlapped cards, as the board shows them.
+    for (int i = 0; i < 6; ++i) {
+        const int card = 13 - i;
+        Surface face = ComposeFace(faces_dir, layout, i % 2 == 0 ? card : card + 13);
+        cairo_set_source_surface(cr, i == 0 ? back.get() : face.get(), 2 * gap + cw, y + i * 58);
+        cairo_paint(cr);
+    }
+    cairo_save(cr);
+    cairo_translate(cr, 3 * gap + 2 * cw, y);
+    cairo_scale(cr, table_scale, table_scale);
+    cairo_set_source_surface(cr, table.get(), 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+
+    WritePng(sheet, out_png);
+
+    Surface half = NewSurface(width / 2, height / 2);
+    Context hc = NewContext(half);
+    cairo_scale(hc.get(), 0.5, 0.5);
+    cairo_set_source_surface(hc.get(), sheet.get(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(hc.get()), CAIRO_FILTER_GOOD);
+    cairo_paint(hc.get());
+    WritePng(half, out_half_png);
+}
+
+}  // namespace velmora::artgen
