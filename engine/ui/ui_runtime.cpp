@@ -1,0 +1,47 @@
+#include "engine/ui/ui_runtime.h"
+
+#include "engine/app/input.h"
+#include "engine/base/log.h"
+#include "engine/core/world.h"
+
+namespace engine {
+
+std::unique_ptr<UiRuntime> UiRuntime::Attach(App& app) {
+    std::unique_ptr<Renderer> renderer =
+        app.Window() ? Renderer::CreateForWindow(app.Window())
+                     : Renderer::CreateSoftware(app.Options().logical_width,
+                                                app.Options().logical_height);
+    if (!renderer) {
+        Log::Error("UiRuntime: no renderer; the UI will not be drawn");
+        return nullptr;
+    }
+    return std::unique_ptr<UiRuntime>(new UiRuntime(app, std::move(renderer)));
+}
+
+UiRuntime::UiRuntime(App& app, std::unique_ptr<Renderer> renderer)
+    : app_(app), renderer_(std::move(renderer)), ui_(renderer_.get()), events_(ui_) {
+    UiSystem::SetCurrent(&ui_);
+    EventSystem::SetCurrent(&events_);
+    input_hook_ = app_.AddPhaseHook(FramePhase::Input, [this] {
+        std::vector<UiPointerInput> events;
+        for (const PointerEvent& e : Input::PointerEvents()) {
+            UiPointerInput::Kind kind = UiPointerInput::Kind::Move;
+            if (e.kind == PointerEvent::Kind::Down) kind = UiPointerInput::Kind::Down;
+            if (e.kind == PointerEvent::Kind::Up) kind = UiPointerInput::Kind::Up;
+            events.push_back({kind, e.screen_position, e.pointer_id});
+        }
+        if (!events.empty()) events_.Process(app_.GetWorld(), events);
+    });
+    render_hook_ = app_.AddPhaseHook(FramePhase::Render, [this] { ui_.RenderFrame(app_.GetWorld()); });
+    app_.SetFrameSaver([this](const std::string& path) { return renderer_->SavePng(path); });
+}
+
+UiRuntime::~UiRuntime() {
+    app_.RemovePhaseHook(input_hook_);
+    app_.RemovePhaseHook(render_hook_);
+    app_.SetFrameSaver(nullptr);
+    if (UiSystem::Current() == &ui_) UiSystem::SetCurrent(nullptr);
+    if (EventSystem::Current() == &events_) EventSystem::SetCurrent(nullptr);
+}
+
+}  // namespace engine
