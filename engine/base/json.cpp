@@ -1,0 +1,143 @@
+#include "engine/base/json.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "engine/base/log.h"
+#include "engine/base/strings.h"
+
+namespace engine {
+namespace {
+
+void WrongKind(std::string_view key, const Json& value, const char* wanted) {
+    Log::Warning("JSON: member \"" + std::string(key) + "\" is " + value.type_name() + ", not " +
+                 wanted + "; using the default");
+}
+
+// A whole number as a long double so that both int64 and uint64 extremes fit.
+std::optional<long double> WholeNumber(const Json& value) {
+    if (value.is_number_integer()) {
+        if (value.is_number_unsigned()) return static_cast<long double>(value.get<std::uint64_t>());
+        return static_cast<long double>(value.get<std::int64_t>());
+    }
+    if (value.is_number_float()) {
+        const double d = value.get<double>();
+        if (!std::isfinite(d) || std::floor(d) != d) return std::nullopt;
+        return static_cast<long double>(d);
+    }
+    if (value.is_string()) {
+        std::int64_t parsed = 0;
+        if (TryParseLong(value.get_ref<const std::string&>(), parsed)) {
+            return static_cast<long double>(parsed);
+        }
+    }
+    return std::nullopt;
+}
+
+template <class I>
+std::optional<I> ToInteger(const Json& value) {
+    const auto whole = WholeNumber(value);
+    if (!whole) return std::nullopt;
+    constexpr auto lo = static_cast<long double>(std::numeric_limits<I>::min());
+    constexpr auto hi = static_cast<long double>(std::numeric_limits<I>::max());
+    if (*whole < lo || *whole > hi) {
+        Log::Warning("JSON: number out of range; clamped");
+        return *whole < lo ? std::numeric_limits<I>::min() : std::numeric_limits<I>::max();
+    }
+    if (value.is_number_integer() && !value.is_number_unsigned()) {
+        return static_cast<I>(value.get<std::int64_t>());  // exact, no long double rounding
+    }
+    return static_cast<I>(*whole);
+}
+
+}  // namespace
+
+std::optional<Json> ParseJson(std::string_view text, std::string_view what) {
+    Json parsed = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+    if (parsed.is_discarded()) {
+        Log::Error("JSON: " + std::string(what) + " is not valid JSON");
+        return std::nullopt;
+    }
+    return parsed;
+}
+
+std::optional<std::int64_t> JsonToLong(const Json& value) {
+    return ToInteger<std::int64_t>(value);
+}
+std::optional<int> JsonToInt(const Json& value) {
+    return ToInteger<int>(value);
+}
+
+std::optional<double> JsonToDouble(const Json& value) {
+    if (value.is_number()) return value.get<double>();
+    if (value.is_string()) {
+        double parsed = 0.0;
+        if (TryParseDouble(value.get_ref<const std::string&>(), parsed)) return parsed;
+    }
+    return std::nullopt;
+}
+
+const Json* FindMember(const Json& object, std::string_view key) {
+    if (!object.is_object()) return nullptr;
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null()) return nullptr;
+    return &*it;
+}
+
+int GetInt(const Json& object, std::string_view key, int fallback) {
+    const Json* member = FindMember(object, key);
+    if (!member) return fallback;
+    if (auto value = JsonToInt(*member)) return *value;
+    WrongKind(key, *member, "a whole number");
+    return fallback;
+}
+
+std::int64_t GetLong(const Json& object, std::string_view key, std::int64_t fallback) {
+    const Json* member = FindMember(object, key);
+    if (!member) return fallback;
+    if (auto value = JsonToLong(*member)) return *value;
+    WrongKind(key, *member, "a whole number");
+    return fallback;
+}
+
+double GetDouble(const Json& object, std::string_view key, double fallback) {
+    const Json* member = FindMember(object, key);
+    if (!member) return fallback;
+    if (auto value = JsonToDouble(*member)) return *value;
+    WrongKind(key, *member, "a number");
+    return fallback;
+}
+
+float GetFloat(const Json& object, std::string_view key, float fallback) {
+    const Json* member = FindMember(object, key);
+    if (!member) return fallback;
+    const auto value = JsonToDouble(*member);
+    if (!value) {
+        WrongKind(key, *member, "a number");
+        return fallback;
+    }
+    if (std::isfinite(*value) && std::fabs(*value) > std::numeric_limits<float>::max()) {
+        return *value > 0 ? std::numeric_limits<float>::infinity()
+                          : -std::numeric_limits<float>::infinity();
+    }
+    return static_cast<float>(*value);
+}
+
+bool GetBool(const Json& object, std::string_view key, bool fallback) {
+    const Json* member = FindMember(object, key);
+    if (!member) return fallback;
+    if (member->is_boolean()) return member->get<bool>();
+    WrongKind(key, *member, "true or false");
+    return fallback;
+}
+
+std::string GetString(const Json& object, std::string_view key, std::string fallback) {
+    const Json* member = FindMember(object, key);
+    if (!member) return fallback;
+    if (member->is_string()) return member->get<std::string>();
+    WrongKind(key, *member, "text");
+    return fallback;
+}
+
+}  // namespace engine

@@ -1,0 +1,46 @@
+#pragma once
+// Reading the game's JSON (records, templates, remote values) without
+// exceptions, over nlohmann::ordered_json so members keep their file order
+// when a record is written back.
+//
+// Member reads take a fallback and never throw. A missing or null member
+// gives the fallback quietly (optional members are normal); a member of the
+// wrong kind gives the fallback and logs a warning naming the key. Number
+// rules, chosen to match how the original data was read:
+//   int/long  whole numbers; a float with no fraction (3.0) counts, 3.5 does
+//             not; numeric text ("12") counts; values past the type's range
+//             are clamped to it (logged)
+//   float     any number, or numeric text
+//   bool      true/false only (0/1 and "true" text are refused)
+//   string    strings only
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+using Json = nlohmann::ordered_json;
+
+// Parses text; on a syntax error logs it with `what` (a file or key name) and
+// returns nothing.
+std::optional<Json> ParseJson(std::string_view text, std::string_view what = "JSON");
+
+// Value conversions under the rules above, for array elements and the like.
+std::optional<std::int64_t> JsonToLong(const Json& value);
+std::optional<int> JsonToInt(const Json& value);
+std::optional<double> JsonToDouble(const Json& value);
+
+int GetInt(const Json& object, std::string_view key, int fallback = 0);
+std::int64_t GetLong(const Json& object, std::string_view key, std::int64_t fallback = 0);
+float GetFloat(const Json& object, std::string_view key, float fallback = 0.0f);
+double GetDouble(const Json& object, std::string_view key, double fallback = 0.0);
+bool GetBool(const Json& object, std::string_view key, bool fallback = false);
+std::string GetString(const Json& object, std::string_view key, std::string fallback = "");
+
+// The member, or null when `object` is not an object or lacks it.
+const Json* FindMember(const Json& object, std::string_view key);
+
+}  // namespace engine
