@@ -59,9 +59,20 @@ Rect RectTransform::RectInParent() const {
     return {at.x - pivot.x * size.x, at.y - pivot.y * size.y, size.x, size.y};
 }
 
+namespace {
+
+// cos(90 degrees) in float is about -4e-8, not 0: snap it, so a card turned
+// edge-on is truly flat (cannot be hit) instead of a sliver that still is.
+float TurnFactor(float degrees) {
+    const float f = std::cos(degrees * kDegToRad);
+    return std::fabs(f) < 1e-6f ? 0.0f : f;
+}
+
+}  // namespace
+
 Matrix RectTransform::LocalMatrix() const {
-    const Vec2 scale{local_scale.x * std::cos(local_euler.y * kDegToRad),
-                     local_scale.y * std::cos(local_euler.x * kDegToRad)};
+    const Vec2 scale{local_scale.x * TurnFactor(local_euler.y),
+                     local_scale.y * TurnFactor(local_euler.x)};
     return Matrix::TRS(PivotInParent(), local_euler.z, scale);
 }
 
