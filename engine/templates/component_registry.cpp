@@ -13,7 +13,8 @@ namespace engine {
 
 void TemplateContext::Warn(const std::string& message) const {
     ++warnings_;
-    Log::Warning("Template \"" + template_name_ + "\", object \"" + object_path_ + "\": " + message);
+    Log::Warning("Template \"" + template_name_ + "\", object \"" + object_path_ +
+                 "\": " + message);
 }
 
 void TemplateContext::Error(const std::string& message) const {
@@ -57,7 +58,8 @@ Component* ComponentRegistry::Create(std::string_view name, Object& object) cons
     return it == types_.end() ? nullptr : it->second.create(object);
 }
 
-const std::map<std::string, Property>* ComponentRegistry::PropertiesOf(std::string_view name) const {
+const std::map<std::string, Property>* ComponentRegistry::PropertiesOf(
+    std::string_view name) const {
     auto it = types_.find(std::string(name));
     return it == types_.end() ? nullptr : &it->second.properties;
 }
@@ -129,13 +131,27 @@ bool ReadValue(const nlohmann::json& v, Color& out) {
     out = Color::FromBytes(hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 255);
     return true;
 }
-nlohmann::json WriteValue(bool v) { return v; }
-nlohmann::json WriteValue(int v) { return v; }
-nlohmann::json WriteValue(float v) { return v; }
-nlohmann::json WriteValue(const std::string& v) { return v; }
-nlohmann::json WriteValue(Vec2 v) { return nlohmann::json::array({v.x, v.y}); }
-nlohmann::json WriteValue(Vec3 v) { return nlohmann::json::array({v.x, v.y, v.z}); }
-nlohmann::json WriteValue(Color v) { return nlohmann::json::array({v.r, v.g, v.b, v.a}); }
+nlohmann::json WriteValue(bool v) {
+    return v;
+}
+nlohmann::json WriteValue(int v) {
+    return v;
+}
+nlohmann::json WriteValue(float v) {
+    return v;
+}
+nlohmann::json WriteValue(const std::string& v) {
+    return v;
+}
+nlohmann::json WriteValue(Vec2 v) {
+    return nlohmann::json::array({v.x, v.y});
+}
+nlohmann::json WriteValue(Vec3 v) {
+    return nlohmann::json::array({v.x, v.y, v.z});
+}
+nlohmann::json WriteValue(Color v) {
+    return nlohmann::json::array({v.r, v.g, v.b, v.a});
+}
 
 }  // namespace props
 }  // namespace engine

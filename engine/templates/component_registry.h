@@ -12,11 +12,10 @@
 // Properties that point at other objects of the same template take a path
 // from the template's root and are resolved once the whole tree exists.
 
-#include <nlohmann/json.hpp>
-
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -24,8 +23,8 @@
 #include <vector>
 
 #include "engine/core/component.h"
-#include "engine/core/object.h"
 #include "engine/core/math.h"
+#include "engine/core/object.h"
 #include "engine/render/sprite.h"
 
 namespace engine {
@@ -98,9 +97,9 @@ public:
 
     template <class T>
     void Register(std::string name, std::map<std::string, Property> properties) {
-        Add(std::move(name), [](Object& o) -> Component* { return o.template AddComponent<T>(); },
-            std::type_index(typeid(T)),
-            std::move(properties));
+        Add(
+            std::move(name), [](Object& o) -> Component* { return o.template AddComponent<T>(); },
+            std::type_index(typeid(T)), std::move(properties));
     }
     bool Has(std::string_view name) const { return types_.count(std::string(name)) > 0; }
     // Creates the component on `object`; null for an unknown name.

@@ -19,10 +19,10 @@ using props::SpriteRef;
 using Json = nlohmann::json;
 
 const std::vector<std::pair<std::string, TextAnchor>> kAnchors = {
-    {"upper_left", TextAnchor::UpperLeft},     {"upper_center", TextAnchor::UpperCenter},
-    {"upper_right", TextAnchor::UpperRight},   {"middle_left", TextAnchor::MiddleLeft},
+    {"upper_left", TextAnchor::UpperLeft},       {"upper_center", TextAnchor::UpperCenter},
+    {"upper_right", TextAnchor::UpperRight},     {"middle_left", TextAnchor::MiddleLeft},
     {"middle_center", TextAnchor::MiddleCenter}, {"middle_right", TextAnchor::MiddleRight},
-    {"lower_left", TextAnchor::LowerLeft},     {"lower_center", TextAnchor::LowerCenter},
+    {"lower_left", TextAnchor::LowerLeft},       {"lower_center", TextAnchor::LowerCenter},
     {"lower_right", TextAnchor::LowerRight},
 };
 
@@ -51,8 +51,10 @@ Property FillProperty() {
                 if (!v.is_object()) return false;
                 auto& image = dynamic_cast<Image&>(c);
                 static const std::pair<const char*, FillMethod> kMethods[] = {
-                    {"horizontal", FillMethod::Horizontal}, {"vertical", FillMethod::Vertical},
-                    {"radial90", FillMethod::Radial90},     {"radial180", FillMethod::Radial180},
+                    {"horizontal", FillMethod::Horizontal},
+                    {"vertical", FillMethod::Vertical},
+                    {"radial90", FillMethod::Radial90},
+                    {"radial180", FillMethod::Radial180},
                     {"radial360", FillMethod::Radial360}};
                 bool ok = true;
                 if (v.contains("method")) {
@@ -64,8 +66,10 @@ Property FillProperty() {
                         }
                     }
                 }
-                if (v.contains("origin")) ok = props::ReadValue(v["origin"], image.fill.origin) && ok;
-                if (v.contains("amount")) ok = props::ReadValue(v["amount"], image.fill.amount) && ok;
+                if (v.contains("origin"))
+                    ok = props::ReadValue(v["origin"], image.fill.origin) && ok;
+                if (v.contains("amount"))
+                    ok = props::ReadValue(v["amount"], image.fill.amount) && ok;
                 if (v.contains("clockwise")) {
                     ok = props::ReadValue(v["clockwise"], image.fill.clockwise) && ok;
                 }
@@ -108,14 +112,13 @@ std::map<std::string, Property> GraphicProps(std::map<std::string, Property> mor
 
 template <class T>
 std::map<std::string, Property> SelectableProps(std::map<std::string, Property> more) {
-    more["interactable"] = {[](Component& c, const Json& v, TemplateContext&) {
-                                if (!v.is_boolean()) return false;
-                                dynamic_cast<T&>(c).SetInteractable(v.get<bool>());
-                                return true;
-                            },
-                            [](const Component& c) {
-                                return Json(dynamic_cast<const T&>(c).InteractableSelf());
-                            }};
+    more["interactable"] = {
+        [](Component& c, const Json& v, TemplateContext&) {
+            if (!v.is_boolean()) return false;
+            dynamic_cast<T&>(c).SetInteractable(v.get<bool>());
+            return true;
+        },
+        [](const Component& c) { return Json(dynamic_cast<const T&>(c).InteractableSelf()); }};
     more["transition"] = Enum<T>(static_cast<Transition T::*>(&T::transition),
                                  {{"none", Transition::None},
                                   {"color_tint", Transition::ColorTint},
@@ -127,28 +130,28 @@ std::map<std::string, Property> SelectableProps(std::map<std::string, Property> 
                              [](const Component& c) {
                                  return props::WriteValue(dynamic_cast<const T&>(c).colors.pressed);
                              }};
-    more["pressed_sprite"] = {[](Component& c, const Json& v, TemplateContext& ctx) {
-                                  if (!v.is_string()) return false;
-                                  auto s = ctx.Resolver() ? ctx.Resolver()->FindSprite(v.get<std::string>())
-                                                          : nullptr;
-                                  if (!s) ctx.Error("missing sprite \"" + v.get<std::string>() + "\"");
-                                  dynamic_cast<T&>(c).sprites.pressed = s;
-                                  return true;
-                              },
-                              {}};
+    more["pressed_sprite"] = {
+        [](Component& c, const Json& v, TemplateContext& ctx) {
+            if (!v.is_string()) return false;
+            auto s = ctx.Resolver() ? ctx.Resolver()->FindSprite(v.get<std::string>()) : nullptr;
+            if (!s) ctx.Error("missing sprite \"" + v.get<std::string>() + "\"");
+            dynamic_cast<T&>(c).sprites.pressed = s;
+            return true;
+        },
+        {}};
     return more;
 }
 
 }  // namespace
 
 void RegisterEngineComponents(ComponentRegistry& r) {
-    r.Register<Canvas>("Canvas",
-                       {{"render_mode", Enum(&Canvas::render_mode,
-                                             {{"overlay", RenderMode::ScreenSpaceOverlay},
-                                              {"camera", RenderMode::ScreenSpaceCamera},
-                                              {"world", RenderMode::WorldSpace}})},
-                        {"sorting_order", Field(&Canvas::sorting_order)},
-                        {"override_sorting", Field(&Canvas::override_sorting)}});
+    r.Register<Canvas>(
+        "Canvas",
+        {{"render_mode", Enum(&Canvas::render_mode, {{"overlay", RenderMode::ScreenSpaceOverlay},
+                                                     {"camera", RenderMode::ScreenSpaceCamera},
+                                                     {"world", RenderMode::WorldSpace}})},
+         {"sorting_order", Field(&Canvas::sorting_order)},
+         {"override_sorting", Field(&Canvas::override_sorting)}});
     r.Register<CanvasScaler>(
         "CanvasScaler",
         {{"scale_mode", Enum(&CanvasScaler::scale_mode,
@@ -169,28 +172,27 @@ void RegisterEngineComponents(ComponentRegistry& r) {
     r.Register<RectMask2D>("RectMask2D", {});
     r.Register<GraphicRaycaster>("GraphicRaycaster", {});
     r.Register<Image>(
-        "Image",
-        GraphicProps<Image>(
-            {{"sprite", SpriteRef(&Image::sprite)},
-             {"image_type", Enum(&Image::type, {{"simple", ImageType::Simple},
-                                                {"sliced", ImageType::Sliced},
-                                                {"tiled", ImageType::Tiled},
-                                                {"filled", ImageType::Filled}})},
-             {"preserve_aspect", Field(&Image::preserve_aspect)},
-             {"fill_center", Field(&Image::fill_center)},
-             {"fill", FillProperty()},
-             {"gray_mode", Enum(&Image::gray_mode, {{"none", GrayMode::None},
-                                                    {"desaturate", GrayMode::Desaturate},
-                                                    {"tint", GrayMode::Tint}})},
-             {"gray_tint", Field(&Image::gray_tint)},
-             {"pixels_per_unit_multiplier", Field(&Image::pixels_per_unit_multiplier)}}));
+        "Image", GraphicProps<Image>(
+                     {{"sprite", SpriteRef(&Image::sprite)},
+                      {"image_type", Enum(&Image::type, {{"simple", ImageType::Simple},
+                                                         {"sliced", ImageType::Sliced},
+                                                         {"tiled", ImageType::Tiled},
+                                                         {"filled", ImageType::Filled}})},
+                      {"preserve_aspect", Field(&Image::preserve_aspect)},
+                      {"fill_center", Field(&Image::fill_center)},
+                      {"fill", FillProperty()},
+                      {"gray_mode", Enum(&Image::gray_mode, {{"none", GrayMode::None},
+                                                             {"desaturate", GrayMode::Desaturate},
+                                                             {"tint", GrayMode::Tint}})},
+                      {"gray_tint", Field(&Image::gray_tint)},
+                      {"pixels_per_unit_multiplier", Field(&Image::pixels_per_unit_multiplier)}}));
     r.Register<RawImage>("RawImage", GraphicProps<RawImage>({}));
     r.Register<EmptyGraphic>("EmptyGraphic", GraphicProps<EmptyGraphic>({}));
     r.Register<Text>(
-        "Text",
-        GraphicProps<Text>(
-            {{"text", Field(&Text::text)},
-             {"font", {[](Component& c, const Json& v, TemplateContext& ctx) {
+        "Text", GraphicProps<Text>(
+                    {{"text", Field(&Text::text)},
+                     {"font",
+                      {[](Component& c, const Json& v, TemplateContext& ctx) {
                            if (!v.is_string()) return false;
                            const std::string name = v.get<std::string>();
                            if (ctx.Resolver() && !ctx.Resolver()->HasFont(name)) {
@@ -200,64 +202,68 @@ void RegisterEngineComponents(ComponentRegistry& r) {
                            return true;
                        },
                        [](const Component& c) { return Json(dynamic_cast<const Text&>(c).font); }}},
-             {"font_size", Field(&Text::font_size)},
-             {"alignment", Enum(&Text::alignment, kAnchors)},
-             {"wrap", Field(&Text::wrap)},
-             {"line_spacing", Field(&Text::line_spacing)},
-             {"rich_text", Field(&Text::rich_text)},
-             {"best_fit", Field(&Text::best_fit)},
-             {"min_size", Field(&Text::min_size)},
-             {"max_size", Field(&Text::max_size)},
-             {"outline", Field(&Text::outline_enabled)},
-             {"outline_color", Field(&Text::outline_color)},
-             {"outline_width", Field(&Text::outline_width)},
-             {"shadow", Field(&Text::shadow_enabled)},
-             {"shadow_color", Field(&Text::shadow_color)},
-             {"shadow_offset", Field(&Text::shadow_offset)},
-             {"localization_key", Field(&Text::localization_key)}}));
+                     {"font_size", Field(&Text::font_size)},
+                     {"alignment", Enum(&Text::alignment, kAnchors)},
+                     {"wrap", Field(&Text::wrap)},
+                     {"line_spacing", Field(&Text::line_spacing)},
+                     {"rich_text", Field(&Text::rich_text)},
+                     {"best_fit", Field(&Text::best_fit)},
+                     {"min_size", Field(&Text::min_size)},
+                     {"max_size", Field(&Text::max_size)},
+                     {"outline", Field(&Text::outline_enabled)},
+                     {"outline_color", Field(&Text::outline_color)},
+                     {"outline_width", Field(&Text::outline_width)},
+                     {"shadow", Field(&Text::shadow_enabled)},
+                     {"shadow_color", Field(&Text::shadow_color)},
+                     {"shadow_offset", Field(&Text::shadow_offset)},
+                     {"localization_key", Field(&Text::localization_key)}}));
     r.Register<Button>("Button", SelectableProps<Button>({}));
     r.Register<Toggle>(
         "Toggle",
         SelectableProps<Toggle>(
-            {{"is_on", {[](Component& c, const Json& v, TemplateContext&) {
-                            if (!v.is_boolean()) return false;
-                            dynamic_cast<Toggle&>(c).SetIsOnWithoutNotify(v.get<bool>());
-                            return true;
-                        },
-                        [](const Component& c) { return Json(dynamic_cast<const Toggle&>(c).IsOn()); }}},
+            {{"is_on",
+              {[](Component& c, const Json& v, TemplateContext&) {
+                   if (!v.is_boolean()) return false;
+                   dynamic_cast<Toggle&>(c).SetIsOnWithoutNotify(v.get<bool>());
+                   return true;
+               },
+               [](const Component& c) { return Json(dynamic_cast<const Toggle&>(c).IsOn()); }}},
              {"checkmark", ObjectRef(&Toggle::checkmark)},
-             {"group", {[](Component& c, const Json& v, TemplateContext& ctx) {
-                           if (!v.is_string()) return false;
-                           Handle<Component> self(&c);
-                           ctx.ResolveLater(v.get<std::string>(), [self](Object* target) {
-                               auto* toggle = dynamic_cast<Toggle*>(self.Get());
-                               auto* group = target->GetComponent<ToggleGroup>();
-                               if (toggle && group) toggle->SetGroup(group);
-                           });
-                           return true;
-                       },
-                       {}}}}));
-    r.Register<ToggleGroup>("ToggleGroup", {{"allow_switch_off", Field(&ToggleGroup::allow_switch_off)}});
+             {"group",
+              {[](Component& c, const Json& v, TemplateContext& ctx) {
+                   if (!v.is_string()) return false;
+                   Handle<Component> self(&c);
+                   ctx.ResolveLater(v.get<std::string>(), [self](Object* target) {
+                       auto* toggle = dynamic_cast<Toggle*>(self.Get());
+                       auto* group = target->GetComponent<ToggleGroup>();
+                       if (toggle && group) toggle->SetGroup(group);
+                   });
+                   return true;
+               },
+               {}}}}));
+    r.Register<ToggleGroup>("ToggleGroup",
+                            {{"allow_switch_off", Field(&ToggleGroup::allow_switch_off)}});
     r.Register<Slider>(
         "Slider",
         SelectableProps<Slider>(
             {{"min_value", Field(&Slider::min_value)},
              {"max_value", Field(&Slider::max_value)},
              {"whole_numbers", Field(&Slider::whole_numbers)},
-             {"direction", Enum(&Slider::direction,
-                                {{"left_to_right", Slider::Direction::LeftToRight},
-                                 {"right_to_left", Slider::Direction::RightToLeft},
-                                 {"bottom_to_top", Slider::Direction::BottomToTop},
-                                 {"top_to_bottom", Slider::Direction::TopToBottom}})},
+             {"direction",
+              Enum(&Slider::direction, {{"left_to_right", Slider::Direction::LeftToRight},
+                                        {"right_to_left", Slider::Direction::RightToLeft},
+                                        {"bottom_to_top", Slider::Direction::BottomToTop},
+                                        {"top_to_bottom", Slider::Direction::TopToBottom}})},
              {"fill_rect", ObjectRef(&Slider::fill_rect)},
              {"handle_rect", ObjectRef(&Slider::handle_rect)},
-             {"value", {[](Component& c, const Json& v, TemplateContext&) {
-                           float value;
-                           if (!props::ReadValue(v, value)) return false;
-                           dynamic_cast<Slider&>(c).SetValueWithoutNotify(value);
-                           return true;
-                       },
-                       [](const Component& c) { return Json(dynamic_cast<const Slider&>(c).Value()); }}}}));
+             {"value",
+              {[](Component& c, const Json& v, TemplateContext&) {
+                   float value;
+                   if (!props::ReadValue(v, value)) return false;
+                   dynamic_cast<Slider&>(c).SetValueWithoutNotify(value);
+                   return true;
+               },
+               [](const Component& c) { return Json(dynamic_cast<const Slider&>(c).Value()); }}}}));
     r.Register<ScrollRect>(
         "ScrollRect",
         {{"content", ObjectRef(&ScrollRect::content)},
@@ -286,11 +292,14 @@ void RegisterEngineComponents(ComponentRegistry& r) {
         return std::map<std::string, Property>{
             {"padding", PaddingProperty()},
             {"spacing", Field<T>(static_cast<float T::*>(&B::spacing))},
-            {"child_alignment", Enum<T>(static_cast<TextAnchor T::*>(&B::child_alignment), kAnchors)},
+            {"child_alignment",
+             Enum<T>(static_cast<TextAnchor T::*>(&B::child_alignment), kAnchors)},
             {"control_child_width", Field<T>(static_cast<bool T::*>(&B::control_child_width))},
             {"control_child_height", Field<T>(static_cast<bool T::*>(&B::control_child_height))},
-            {"child_force_expand_width", Field<T>(static_cast<bool T::*>(&B::child_force_expand_width))},
-            {"child_force_expand_height", Field<T>(static_cast<bool T::*>(&B::child_force_expand_height))},
+            {"child_force_expand_width",
+             Field<T>(static_cast<bool T::*>(&B::child_force_expand_width))},
+            {"child_force_expand_height",
+             Field<T>(static_cast<bool T::*>(&B::child_force_expand_height))},
             {"reverse_arrangement", Field<T>(static_cast<bool T::*>(&B::reverse_arrangement))}};
     };
     r.Register<HorizontalLayoutGroup>("HorizontalLayoutGroup",
@@ -300,9 +309,9 @@ void RegisterEngineComponents(ComponentRegistry& r) {
     r.Register<GridLayoutGroup>(
         "GridLayoutGroup",
         {{"padding", PaddingProperty()},
-         {"child_alignment", Enum<GridLayoutGroup>(
-                                 static_cast<TextAnchor GridLayoutGroup::*>(&GridLayoutGroup::child_alignment),
-                                 kAnchors)},
+         {"child_alignment", Enum<GridLayoutGroup>(static_cast<TextAnchor GridLayoutGroup::*>(
+                                                       &GridLayoutGroup::child_alignment),
+                                                   kAnchors)},
          {"cell_size", Field(&GridLayoutGroup::cell_size)},
          {"spacing", Field(&GridLayoutGroup::spacing)},
          {"constraint", Enum(&GridLayoutGroup::constraint,
@@ -315,9 +324,9 @@ void RegisterEngineComponents(ComponentRegistry& r) {
         {"unconstrained", ContentSizeFitter::FitMode::Unconstrained},
         {"min_size", ContentSizeFitter::FitMode::MinSize},
         {"preferred_size", ContentSizeFitter::FitMode::PreferredSize}};
-    r.Register<ContentSizeFitter>("ContentSizeFitter",
-                                  {{"horizontal_fit", Enum(&ContentSizeFitter::horizontal_fit, fits)},
-                                   {"vertical_fit", Enum(&ContentSizeFitter::vertical_fit, fits)}});
+    r.Register<ContentSizeFitter>(
+        "ContentSizeFitter", {{"horizontal_fit", Enum(&ContentSizeFitter::horizontal_fit, fits)},
+                              {"vertical_fit", Enum(&ContentSizeFitter::vertical_fit, fits)}});
     r.Register<ParticleEmitter>(
         "ParticleEmitter",
         {{"sprite", SpriteRef(&ParticleEmitter::sprite)},

@@ -21,11 +21,13 @@ void ReadRect(RectTransform& rt, const nlohmann::json& rect, TemplateContext& ct
     }
     const auto vec2 = [&](const char* key, Vec2& out) {
         if (!rect.contains(key)) return;
-        if (!props::ReadValue(rect[key], out)) ctx.Warn(std::string("rect key \"") + key + "\" is not [x, y]");
+        if (!props::ReadValue(rect[key], out))
+            ctx.Warn(std::string("rect key \"") + key + "\" is not [x, y]");
     };
     const auto vec3 = [&](const char* key, Vec3& out) {
         if (!rect.contains(key)) return;
-        if (!props::ReadValue(rect[key], out)) ctx.Warn(std::string("rect key \"") + key + "\" is not [x, y, z]");
+        if (!props::ReadValue(rect[key], out))
+            ctx.Warn(std::string("rect key \"") + key + "\" is not [x, y, z]");
     };
     for (const auto& [key, value] : rect.items()) {
         if (key != "anchor_min" && key != "anchor_max" && key != "pivot" && key != "position" &&

@@ -12,7 +12,6 @@
 // every other object.
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 #include <string_view>
 

@@ -122,7 +122,9 @@ void ScrollRect::OnBeginDrag(PointerEventData& data) {
     dragging_ = true;
     drag_start_content_ = c->Rect().anchored_position;
     const Matrix m = UiSystem::ScreenMatrixOf(ViewObject());
-    drag_start_pointer_ = m.Inverse().TransformPoint(data.position);
+    // From the press, not from where the threshold was crossed, so the
+    // content stays under the finger.
+    drag_start_pointer_ = m.Inverse().TransformPoint(data.press_position);
 }
 
 void ScrollRect::OnDrag(PointerEventData& data) {

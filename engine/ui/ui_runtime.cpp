@@ -8,9 +8,9 @@ namespace engine {
 
 std::unique_ptr<UiRuntime> UiRuntime::Attach(App& app) {
     std::unique_ptr<Renderer> renderer =
-        app.Window() ? Renderer::CreateForWindow(app.Window())
-                     : Renderer::CreateSoftware(app.Options().logical_width,
-                                                app.Options().logical_height);
+        app.Window()
+            ? Renderer::CreateForWindow(app.Window())
+            : Renderer::CreateSoftware(app.Options().logical_width, app.Options().logical_height);
     if (!renderer) {
         Log::Error("UiRuntime: no renderer; the UI will not be drawn");
         return nullptr;
@@ -32,7 +32,8 @@ UiRuntime::UiRuntime(App& app, std::unique_ptr<Renderer> renderer)
         }
         if (!events.empty()) events_.Process(app_.GetWorld(), events);
     });
-    render_hook_ = app_.AddPhaseHook(FramePhase::Render, [this] { ui_.RenderFrame(app_.GetWorld()); });
+    render_hook_ =
+        app_.AddPhaseHook(FramePhase::Render, [this] { ui_.RenderFrame(app_.GetWorld()); });
     app_.SetFrameSaver([this](const std::string& path) { return renderer_->SavePng(path); });
 }
 

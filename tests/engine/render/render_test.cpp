@@ -1,0 +1,183 @@
+// Renderer: fill geometry, dirty skipping, and a headless screenshot of a small template.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include "engine/core/world.h"
+#include "engine/render/draw_list.h"
+#include "engine/render/renderer.h"
+#include "engine/templates/template_library.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_system.h"
+
+namespace engine {
+namespace {
+
+double PolygonArea(const std::vector<float>& xy) {
+    double area = 0;
+    const std::size_t n = xy.size() / 2;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t j = (i + 1) % n;
+        area += xy[2 * i] * xy[2 * j + 1] - xy[2 * j] * xy[2 * i + 1];
+    }
+    return std::abs(area) / 2;
+}
+
+TEST(FillPolygon, CoversTheAmountOfTheSquare) {
+    struct Case {
+        FillMethod method;
+        int origin;
+        float amount;
+        double area;
+    } cases[] = {
+        {FillMethod::Horizontal, 0, 0.25f, 0.25}, {FillMethod::Vertical, 1, 0.5f, 0.5},
+        {FillMethod::Radial90, 0, 0.5f, 0.5},     {FillMethod::Radial180, 0, 0.5f, 0.5},
+        {FillMethod::Radial360, 2, 0.25f, 0.25},  {FillMethod::Radial360, 0, 0.75f, 0.75},
+        {FillMethod::Radial360, 3, 1.0f, 1.0},    {FillMethod::Radial360, 0, 0.0f, 0.0},
+    };
+    for (const Case& c : cases) {
+        for (bool clockwise : {true, false}) {
+            const auto poly = FillPolygon({c.method, c.origin, c.amount, clockwise});
+            EXPECT_NEAR(PolygonArea(poly), c.area, 1e-4)
+                << static_cast<int>(c.method) << " origin " << c.origin << " amount " << c.amount;
+        }
+    }
+}
+
+TEST(DrawList, SlicedBordersShrinkInTinyRects) {
+    DrawList list;
+    list.BeginPass(nullptr, 100, 100, {});
+    // 10-unit borders in a 10x10 rect: the corners share it and nothing overlaps.
+    list.AddSliced({}, Affine{}, LocalRect{0, 0, 10, 10}, {},
+                   SliceBorder{10, 10, 10, 10, 0.25f, 0.25f, 0.25f, 0.25f}, {1, 1, 1, 1});
+    float max_x = 0;
+    for (const SDL_Vertex& v : list.Vertices()) max_x = std::max(max_x, v.position.x);
+    EXPECT_FLOAT_EQ(max_x, 10);
+    EXPECT_EQ(list.Vertices().size(), 4u * 4);  // four corner quads; the middle bands are empty
+}
+
+class HeadlessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        renderer = Renderer::CreateSoftware(540, 960);
+        ASSERT_NE(renderer, nullptr);
+    }
+    std::unique_ptr<Renderer> renderer;
+};
+
+TEST_F(HeadlessTest, UnchangedFramesAreSkipped) {
+    World world;
+    UiSystem ui(renderer.get());
+    auto* canvas = Object::Create("canvas");
+    canvas->AddComponent<Canvas>();
+    Object* box = Object::Create("box", canvas);
+    auto* image = box->AddComponent<Image>();
+    EXPECT_TRUE(ui.RenderFrame(world));
+    EXPECT_FALSE(ui.RenderFrame(world));
+    image->color = {0, 1, 0, 1};
+    EXPECT_TRUE(ui.RenderFrame(world));
+    EXPECT_FALSE(ui.RenderFrame(world));
+    renderer->Invalidate();
+    EXPECT_TRUE(ui.RenderFrame(world));
+    EXPECT_EQ(renderer->FramesSkipped(), 2u);
+}
+
+// A panel frame: 32x32, white inside, a 6-pixel dark blue border.
+std::shared_ptr<Sprite> FrameSprite() {
+    std::vector<std::uint8_t> px(32 * 32 * 4);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const bool border = x < 6 || y < 6 || x >= 26 || y >= 26;
+            std::uint8_t* p = &px[(y * 32 + x) * 4];
+            p[0] = border ? 20 : 255;
+            p[1] = border ? 40 : 255;
+            p[2] = border ? 120 : 255;
+            p[3] = 255;
+        }
+    }
+    auto sprite = Sprite::FromImage("frame", ImagePixels::Create(32, 32, std::move(px)));
+    sprite->border = {6, 6, 6, 6};
+    return sprite;
+}
+
+class Sprites : public AssetResolver {
+public:
+    std::shared_ptr<const Sprite> frame = FrameSprite();
+    std::shared_ptr<const Sprite> FindSprite(std::string_view name) override {
+        return name == "frame" ? frame : nullptr;
+    }
+    bool FindTemplate(std::string_view, std::string&) override { return false; }
+};
+
+TEST_F(HeadlessTest, ScreenshotOfASmallTemplate) {
+    World world;
+    ComponentRegistry registry;
+    RegisterEngineComponents(registry);
+    Sprites sprites;
+    TemplateLibrary library(&sprites, &registry);
+    // Half the design size: the scaler renders the 1080x1920 layout at 0.5.
+    Object* root = library.InstantiateText(R"({"root": {"name": "screen",
+      "components": [{"type": "Canvas"}, {"type": "CanvasScaler"}, {"type": "GraphicRaycaster"}],
+      "children": [
+        {"name": "background", "rect": {"anchor_min": [0, 0], "anchor_max": [1, 1], "size": [0, 0]},
+         "components": [{"type": "Image", "color": "#1E6432"}]},
+        {"name": "panel", "rect": {"size": [800, 600], "position": [0, 200]},
+         "components": [{"type": "Image", "sprite": "frame", "image_type": "sliced"}],
+         "children": [
+           {"name": "title", "rect": {"anchor_min": [0, 1], "anchor_max": [1, 1], "pivot": [0.5, 1],
+                                      "position": [0, -40], "size": [-80, 120]},
+            "components": [{"type": "Text", "text": "Velmora <color=#D02020>Spider</color>",
+                            "font_size": 72, "alignment": "middle_center", "color": "#FFD040",
+                            "outline": true, "outline_color": "#000000", "outline_width": 3}]},
+           {"name": "button", "rect": {"anchor_min": [0.5, 0], "anchor_max": [0.5, 0], "pivot": [0.5, 0],
+                                       "position": [0, 60], "size": [400, 140]},
+            "components": [{"type": "Image", "color": "#E08020"}, {"type": "Button"}],
+            "children": [{"name": "label", "rect": {"anchor_min": [0, 0], "anchor_max": [1, 1], "size": [0, 0]},
+                          "components": [{"type": "Text", "text": "Play", "font_size": 60,
+                                          "alignment": "middle_center", "color": "#FFFFFF"}]}]}
+         ]}
+      ]}})",
+                                           "screenshot_test");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(library.LastWarningCount(), 0);
+    UiSystem ui(renderer.get());
+    ASSERT_TRUE(ui.RenderFrame(world));
+    const std::string path = std::string(VELMORA_BINARY_DIR) + "/screenshots/ui_template.png";
+    ASSERT_TRUE(renderer->SavePng(path));
+
+    // Screen pixels are y down; the canvas scale is 0.5, so the panel (800x600
+    // centred 200 units above the middle) spans x 70..470 and y 230..530.
+    struct Probe {
+        int x, y;
+        std::uint8_t r, g, b;
+        const char* what;
+    } probes[] = {
+        {10, 10, 0x1E, 0x64, 0x32, "background"},
+        {72, 380, 20, 40, 120, "panel border (6-unit sliced edge, 3 px at this scale)"},
+        {85, 380, 255, 255, 255, "panel inside"},
+        {200, 445, 0xE0, 0x80, 0x20, "button"},
+    };
+    for (const Probe& p : probes) {
+        std::uint8_t px[4];
+        ASSERT_TRUE(renderer->ReadPixel(p.x, p.y, px));
+        EXPECT_NEAR(px[0], p.r, 3) << p.what;
+        EXPECT_NEAR(px[1], p.g, 3) << p.what;
+        EXPECT_NEAR(px[2], p.b, 3) << p.what;
+    }
+    // The title drew something dark (its outline) inside its box.
+    int dark = 0;
+    for (int x = 100; x < 440; ++x) {
+        std::uint8_t px[4];
+        renderer->ReadPixel(x, 270, px);
+        if (px[0] < 60 && px[1] < 60 && px[2] < 60) ++dark;
+    }
+    EXPECT_GT(dark, 5);
+    auto* title = FindComponent<Text>(root, "panel/title");
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(title->LastLayout(), nullptr);
+    EXPECT_EQ(title->LastLayout()->line_count, 1);
+}
+
+}  // namespace
+}  // namespace engine
