@@ -1,0 +1,288 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/app/app.h"
+#include "engine/app/time.h"
+#include "engine/core/frame_clock.h"
+#include "engine/core/object.h"
+#include "engine/routine/behaviour.h"
+
+namespace engine {
+namespace {
+
+using ::testing::ElementsAre;
+using Log = std::vector<std::string>;
+
+class Host : public Behaviour {};
+
+// Counts its own destruction: a routine frame that is never destroyed (a
+// leak) or destroyed twice shows here, and under ASan.
+struct Probe {
+    explicit Probe(int* destroyed) : destroyed_(destroyed) {}
+    Probe(const Probe&) = delete;
+    ~Probe() { ++*destroyed_; }
+    int* destroyed_;
+};
+
+// Routines are free functions taking what they need by value.
+Routine WaitThenNote(WaitInstruction wait, Log* log, std::string tag) {
+    log->push_back(tag + " start f" + std::to_string(Time::FrameCount()));
+    co_await wait;
+    log->push_back(tag + " resumed f" + std::to_string(Time::FrameCount()));
+}
+
+Routine Inner(Log* log, int* probes) {
+    Probe probe(probes);
+    log->push_back("inner start");
+    co_await NextFrame();
+    log->push_back("inner f" + std::to_string(Time::FrameCount()));
+    co_await NextFrame();
+    log->push_back("inner done f" + std::to_string(Time::FrameCount()));
+}
+
+Routine Outer(Log* log, int* probes) {
+    Probe probe(probes);
+    log->push_back("outer start");
+    co_await Inner(log, probes);
+    log->push_back("outer after f" + std::to_string(Time::FrameCount()));
+    co_await NextFrame();
+    log->push_back("outer done f" + std::to_string(Time::FrameCount()));
+}
+
+Routine Forever(int* probes) {
+    Probe probe(probes);
+    while (true) co_await NextFrame();
+}
+
+Routine Throws(Log* log) {
+    log->push_back("throws");
+    co_await NextFrame();
+    throw std::runtime_error("boom");
+}
+
+Routine AwaitsThrowing(Log* log) {
+    co_await Throws(log);
+    log->push_back("caller goes on");
+}
+
+AppOptions HeadlessOptions() {
+    AppOptions options;
+    options.headless = true;
+    return options;
+}
+
+class RoutineFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FrameClock::Get().Reset();
+        host = Object::Create("host")->AddComponent<Host>();
+    }
+    void TearDown() override { FrameClock::Get().Reset(); }
+    void Frames(int n, float delta = 0.25f) {
+        for (int i = 0; i < n; ++i) app.RunFrame(delta);
+    }
+
+    Log log;
+    App app{HeadlessOptions()};
+    Host* host = nullptr;
+};
+
+struct WaitCase {
+    const char* name;
+    std::function<WaitInstruction(bool* flag)> wait;
+    float time_scale;
+    int flag_frame;              // the Update phase of this frame sets *flag (0: never)
+    std::int64_t resumed_frame;  // 0: must not resume within 8 frames
+};
+
+class Waits : public RoutineFixture, public ::testing::WithParamInterface<WaitCase> {};
+
+TEST_P(Waits, ResumeInTheExpectedFrame) {
+    const WaitCase& k = GetParam();
+    bool flag = false;
+    Time::SetTimeScale(k.time_scale);
+    app.AddPhaseHook(FramePhase::Update, [&] {
+        if (Time::FrameCount() == k.flag_frame) flag = !flag;
+    });
+    host->StartRoutine(WaitThenNote(k.wait(&flag), &log, "r"));
+    ASSERT_THAT(log, ElementsAre("r start f0")) << "runs at once up to its first wait";
+    Frames(8);  // 0.25 s each: frame n ends at n/4 seconds
+    if (k.resumed_frame == 0) {
+        EXPECT_THAT(log, ElementsAre("r start f0"));
+    } else {
+        EXPECT_THAT(log,
+                    ElementsAre("r start f0", "r resumed f" + std::to_string(k.resumed_frame)));
+    }
+}
+
+// The hook that sets the flag is added before the first frame, so it joins
+// in frame 1; the Update phase runs before the Routines phase.
+INSTANTIATE_TEST_SUITE_P(
+    Routine, Waits,
+    ::testing::Values(
+        WaitCase{"SecondsOnScaledTime", [](bool*) { return WaitForSeconds(1); }, 1, 0, 4},
+        WaitCase{"SecondsAtDoubleSpeed", [](bool*) { return WaitForSeconds(1); }, 2, 0, 2},
+        WaitCase{"SecondsNeverWhileTimeScaleIsZero", [](bool*) { return WaitForSeconds(1); }, 0, 0,
+                 0},
+        WaitCase{"ZeroSecondsStillWaitsAFrame", [](bool*) { return WaitForSeconds(0); }, 1, 0, 1},
+        WaitCase{"RealtimeIgnoresTimeScaleZero", [](bool*) { return WaitForSecondsRealtime(1); }, 0,
+                 0, 4},
+        WaitCase{"NextFrame", [](bool*) { return NextFrame(); }, 1, 0, 1},
+        WaitCase{"EndOfFrame", [](bool*) { return WaitForEndOfFrame(); }, 1, 0, 1},
+        WaitCase{"UntilFlagSet", [](bool* f) { return WaitUntil([f] { return *f; }); }, 1, 3, 3},
+        WaitCase{"WhileFlagClear", [](bool* f) { return WaitWhile([f] { return !*f; }); }, 1, 5, 5},
+        WaitCase{"UntilNeverTrue", [](bool* f) { return WaitUntil([f] { return *f; }); }, 1, 0, 0}),
+    [](const auto& test_info) { return std::string(test_info.param.name); });
+
+TEST_F(RoutineFixture, EndOfFrameRunsAfterTweensAndBeforeDestroyAndRender) {
+    app.AddPhaseHook(FramePhase::Tweens, [&] { log.push_back("tweens"); });
+    app.AddPhaseHook(FramePhase::Render, [&] { log.push_back("render"); });
+    app.RunFrame(0.1f);  // hooks join now
+    log.clear();
+    Object* doomed = Object::Create("doomed");
+    Handle<Object> doomed_handle = doomed->GetHandle();
+    Object::Destroy(doomed);
+    host->StartRoutine([](Log* l, Handle<Object> h) -> Routine {
+        co_await WaitForEndOfFrame();
+        l->push_back(h ? "eof, doomed still there" : "eof, doomed gone");
+        co_await WaitForEndOfFrame();  // awaited during the phase: the next frame's
+        l->push_back("eof again f" + std::to_string(Time::FrameCount()));
+    }(&log, doomed_handle));
+    Frames(2);
+    EXPECT_THAT(log, ElementsAre("tweens", "eof, doomed still there", "render", "tweens",
+                                 "eof again f3", "render"));
+}
+
+TEST_F(RoutineFixture, AwaitedRoutineRunsInlineAndCallerGoesOnInTheSameStep) {
+    int probes = 0;
+    host->StartRoutine(Outer(&log, &probes));
+    EXPECT_THAT(log, ElementsAre("outer start", "inner start"));
+    Frames(3);
+    EXPECT_THAT(log, ElementsAre("outer start", "inner start", "inner f1", "inner done f2",
+                                 "outer after f2", "outer done f3"));
+    EXPECT_EQ(probes, 2);
+    EXPECT_EQ(host->RunningRoutineCount(), 0);
+}
+
+struct EndCase {
+    const char* name;
+    std::function<void(Host&, RoutineHandle)> end;
+    bool host_survives;
+};
+
+class RoutineEnds : public RoutineFixture, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(RoutineEnds, FramesAreDestroyedAndNeverResumed) {
+    int probes = 0;
+    Log steps;
+    const RoutineHandle nested = host->StartRoutine(Outer(&steps, &probes));
+    const RoutineHandle forever = host->StartRoutine(Forever(&probes));
+    ASSERT_TRUE(RoutineScheduler::IsRunning(nested));
+    GetParam().end(*host, forever);
+    Frames(4);
+    EXPECT_EQ(probes, 3) << "outer, inner and forever frames each destroyed once";
+    EXPECT_THAT(steps, ElementsAre("outer start", "inner start")) << "no step after the end";
+    EXPECT_FALSE(RoutineScheduler::IsRunning(nested));
+    EXPECT_FALSE(RoutineScheduler::IsRunning(forever));
+    if (GetParam().host_survives) {
+        EXPECT_EQ(host->RunningRoutineCount(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routine, RoutineEnds,
+    ::testing::Values(EndCase{"StopAll", [](Host& h, RoutineHandle) { h.StopAllRoutines(); }, true},
+                      EndCase{"HostObjectDestroyed",
+                              [](Host& h, RoutineHandle) { Object::Destroy(h.GetObject()); },
+                              false},
+                      EndCase{"HostComponentDestroyed",
+                              [](Host& h, RoutineHandle) { Object::Destroy(&h); }, false},
+                      EndCase{"HostDeactivated",
+                              [](Host& h, RoutineHandle) { h.GetObject()->SetActive(false); },
+                              true},
+                      EndCase{"ParentDeactivated",
+                              [](Host& h, RoutineHandle) {
+                                  Object* parent = Object::Create("parent");
+                                  h.GetObject()->SetParent(parent);
+                                  parent->SetActive(false);
+                              },
+                              true}),
+    [](const auto& test_info) { return std::string(test_info.param.name); });
+
+TEST_F(RoutineFixture, DisablingOnlyTheComponentKeepsRoutinesRunning) {
+    host->StartRoutine(WaitThenNote(NextFrame(), &log, "r"));
+    host->SetEnabled(false);
+    Frames(1);
+    EXPECT_THAT(log, ElementsAre("r start f0", "r resumed f1"));
+}
+
+TEST_F(RoutineFixture, StopOneLeavesTheOthersAndStaleHandlesAreHarmless) {
+    int probes = 0;
+    const RoutineHandle a = host->StartRoutine(Forever(&probes));
+    host->StartRoutine(WaitThenNote(NextFrame(), &log, "b"));
+    host->StopRoutine(a);
+    EXPECT_EQ(probes, 1);
+    host->StopRoutine(a);  // stale now
+    Host* other = Object::Create("other")->AddComponent<Host>();
+    const RoutineHandle c = other->StartRoutine(Forever(&probes));
+    host->StopRoutine(c);  // not this host's
+    EXPECT_TRUE(RoutineScheduler::IsRunning(c));
+    Frames(1);
+    EXPECT_THAT(log, ElementsAre("b start f0", "b resumed f1"));
+    other->StopAllRoutines();
+    EXPECT_EQ(probes, 2);
+}
+
+TEST_F(RoutineFixture, RoutineThatDeactivatesItsOwnHostEndsAtThatWait) {
+    int probes = 0;
+    host->StartRoutine([](Host* h, Log* l, int* p) -> Routine {
+        Probe probe(p);
+        l->push_back("before");
+        h->GetObject()->SetActive(false);  // stops this routine while it runs
+        l->push_back("still in this step");
+        co_await NextFrame();
+        l->push_back("never");
+    }(host, &log, &probes));
+    EXPECT_EQ(probes, 1) << "ended at its first wait, frame destroyed";
+    host->GetObject()->SetActive(true);
+    Frames(2);
+    EXPECT_THAT(log, ElementsAre("before", "still in this step"));
+}
+
+TEST_F(RoutineFixture, StartOnInactiveHostDropsTheRoutineUnstarted) {
+    int probes = 0;
+    host->GetObject()->SetActive(false);
+    const RoutineHandle h = host->StartRoutine(Forever(&probes));
+    EXPECT_FALSE(h);
+    EXPECT_EQ(host->RunningRoutineCount(), 0);
+    EXPECT_EQ(probes, 0) << "never started, so the probe was never built";
+}
+
+TEST_F(RoutineFixture, ExceptionEndsOnlyTheThrowingRoutine) {
+    host->StartRoutine(AwaitsThrowing(&log));
+    Frames(2);
+    EXPECT_THAT(log, ElementsAre("throws", "caller goes on"));
+    EXPECT_EQ(host->RunningRoutineCount(), 0);
+}
+
+TEST_F(RoutineFixture, ManyWaitingRoutinesStepEachFrame) {
+    int steps = 0;
+    for (int i = 0; i < 100; ++i) {
+        host->StartRoutine([](int* s) -> Routine {
+            for (int n = 0; n < 3; ++n) {
+                co_await NextFrame();
+                ++*s;
+            }
+        }(&steps));
+    }
+    Frames(5);
+    EXPECT_EQ(steps, 300);
+    EXPECT_EQ(RoutineScheduler::RunningCount(), 0);
+}
+
+}  // namespace
+}  // namespace engine
