@@ -88,8 +88,8 @@ endforeach()
 # --- contact sheet (not shipped): every face, the back and the table -------------
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/contact_sheet.png ${CMAKE_BINARY_DIR}/contact_sheet_50.png
     COMMAND velmora_artgen sheet ${_faces_dir} ${_back} ${_gen}/play_backgrounds_1/1.png
-        ${CMAKE_BINARY_DIR}/contact_sheet.png ${CMAKE_BINARY_DIR}/contact_sheet_50.png
-    DEPENDS velmora_artgen ${_face_outputs} ${_back} ${_gen}/play_backgrounds_1/1.png
+        ${CMAKE_BINARY_DIR}/contact_sheet.png ${CMAKE_BINARY_DIR}/contact_sheet_50.png ${_ui_dir}
+    DEPENDS velmora_artgen ${_face_outputs} ${_back} ${_gen}/play_backgrounds_1/1.png ${_ui_outputs}
     COMMENT "Composing the contact sheet" VERBATIM)
 add_custom_target(velmora_contact_sheet
     DEPENDS ${CMAKE_BINARY_DIR}/contact_sheet.png ${CMAKE_BINARY_DIR}/contact_sheet_50.png)

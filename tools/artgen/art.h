@@ -65,7 +65,7 @@ void MakeTable(const nlohmann::json& recipe, const std::string& portrait,
 void MakeUi(const nlohmann::json& recipe, const std::string& out_dir);
 void MakeSheet(const std::string& faces_dir, const std::string& back_png,
                const std::string& table_png, const std::string& out_png,
-               const std::string& out_half_png);
+               const std::string& out_half_png, const std::string& ui_dir);
 
 // One composed face as the game's face builder lays it out (base, rank,
 // small suit, centre), for previews. `faces_dir` holds the face sprites.

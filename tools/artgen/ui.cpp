@@ -72,16 +72,26 @@ void Icon(const std::string& out, const std::string& name, const Rgba& color,
     WritePng(s, out + "/" + name + ".png");
 }
 
-// Strokes turned into fillable outlines are not available in cairo, so the
-// stroked glyphs are built from round-capped thick lines drawn as fills of
-// circles and quads.
+// Line glyphs are built as filled outlines (a quad and two round caps per
+// line) so that the shadow pass and the glyph pass share one path.
 void ThickLine(cairo_t* cr, double x0, double y0, double x1, double y1, double width) {
     const double dx = x1 - x0, dy = y1 - y0, len = std::hypot(dx, dy);
     const double nx = -dy / len * width / 2, ny = dx / len * width / 2;
-    cairo_move_to(cr, x0 + nx, y0 + ny);
-    cairo_line_to(cr, x1 + nx, y1 + ny);
-    cairo_line_to(cr, x1 - nx, y1 - ny);
-    cairo_line_to(cr, x0 - nx, y0 - ny);
+    // Wind the quad the same way cairo_arc winds the caps, or the non-zero
+    // rule would cut holes where they overlap.
+    const double px[4] = {x0 + nx, x1 + nx, x1 - nx, x0 - nx};
+    const double py[4] = {y0 + ny, y1 + ny, y1 - ny, y0 - ny};
+    double area = 0;
+    for (int i = 0; i < 4; ++i) area += px[i] * py[(i + 1) % 4] - px[(i + 1) % 4] * py[i];
+    cairo_new_sub_path(cr);
+    for (int k = 0; k < 4; ++k) {
+        const int i = area > 0 ? k : 3 - k;
+        if (k == 0) {
+            cairo_move_to(cr, px[i], py[i]);
+        } else {
+            cairo_line_to(cr, px[i], py[i]);
+        }
+    }
     cairo_close_path(cr);
     cairo_new_sub_path(cr);
     cairo_arc(cr, x0, y0, width / 2, 0, 2 * M_PI);
@@ -246,7 +256,7 @@ void MakeUi(const nlohmann::json& recipe, const std::string& out) {
 
 void MakeSheet(const std::string& faces_dir, const std::string& back_png,
                const std::string& table_png, const std::string& out_png,
-               const std::string& out_half_png) {
+               const std::string& out_half_png, const std::string& ui_dir) {
     std::ifstream layout_file(faces_dir + "/face_layout.json");
     const auto layout = nlohmann::json::parse(layout_file);
     const int cw = layout.at("card").at(0).get<int>(), ch = layout.at("card").at(1).get<int>();
@@ -290,6 +300,32 @@ void MakeSheet(const std::string& faces_dir, const std::string& back_png,
     cairo_paint(cr);
     cairo_restore(cr);
 
+    if (!ui_dir.empty()) {
+        // The play-screen sprites on a dark strip, so white glyphs can be judged.
+        const double x0 =
+            4 * gap + 2 * cw + table_scale * cairo_image_surface_get_width(table.get());
+        RoundedRect(cr, x0, y, width - x0 - gap, 2 * 96 + 3 * gap, 12);
+        SetColor(cr, Rgba{0.06, 0.1, 0.14, 0.85});
+        cairo_fill(cr);
+        const char* icons[] = {"icon_pause", "icon_play",     "icon_undo",  "icon_hint",
+                               "icon_magic", "icon_settings", "icon_close", "icon_coin",
+                               "arrow_left", "arrow_right",   "card_slot"};
+        double x = x0 + gap;
+        for (const char* name : icons) {
+            Surface icon = ReadPng(ui_dir + "/" + name + ".png");
+            cairo_set_source_surface(cr, icon.get(), x, y + gap);
+            cairo_paint(cr);
+            x += cairo_image_surface_get_width(icon.get()) + gap;
+        }
+        x = x0 + gap;
+        for (const char* name : {"button_green", "button_blue", "button_gray", "panel_white",
+                                 "panel_dark", "highlight"}) {
+            Surface sprite = ReadPng(ui_dir + "/" + name + ".png");
+            cairo_set_source_surface(cr, sprite.get(), x, y + 2 * gap + 96);
+            cairo_paint(cr);
+            x += cairo_image_surface_get_width(sprite.get()) + gap;
+        }
+    }
     WritePng(sheet, out_png);
 
     Surface half = NewSurface(width / 2, height / 2);
