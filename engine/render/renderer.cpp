@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL_image.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 
@@ -189,6 +190,63 @@ std::shared_ptr<RenderTarget> Renderer::CreateTarget(int width, int height) {
     return target;
 }
 
+// The software rasteriser's triangle path is slow for big quads, so
+// axis-aligned quads of one colour go through its blitter instead; any other
+// run of triangles still goes through SDL_RenderGeometry.
+void Renderer::DrawSoftwareQuads(SDL_Texture* texture, const DrawCommand& cmd,
+                                 const std::vector<SDL_Vertex>& vertices,
+                                 const std::vector<int>& indices) {
+    const SDL_Vertex* v = vertices.data() + cmd.first_vertex;
+    const int* idx = indices.data() + cmd.first_index;
+    int w = 0, h = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+    std::uint32_t i = 0;
+    const auto same_color = [](const SDL_Color& a, const SDL_Color& b) {
+        return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+    };
+    while (i < cmd.index_count) {
+        const int b = idx[i];
+        const bool quad = i + 6 <= cmd.index_count && idx[i + 1] == b + 1 && idx[i + 2] == b + 2 &&
+                          idx[i + 3] == b && idx[i + 4] == b + 2 && idx[i + 5] == b + 3;
+        if (quad) {
+            const SDL_Vertex& p0 = v[b];      // bottom-left
+            const SDL_Vertex& p1 = v[b + 1];  // bottom-right
+            const SDL_Vertex& p2 = v[b + 2];  // top-right
+            const SDL_Vertex& p3 = v[b + 3];  // top-left
+            const bool aligned = p0.position.y == p1.position.y && p2.position.y == p3.position.y &&
+                                 p0.position.x == p3.position.x && p1.position.x == p2.position.x &&
+                                 p1.position.x > p0.position.x && p0.position.y > p3.position.y;
+            const bool uv_aligned =
+                p0.tex_coord.x == p3.tex_coord.x && p1.tex_coord.x == p2.tex_coord.x &&
+                p0.tex_coord.y == p1.tex_coord.y && p2.tex_coord.y == p3.tex_coord.y &&
+                p1.tex_coord.x > p0.tex_coord.x && p0.tex_coord.y > p3.tex_coord.y;
+            if (aligned && uv_aligned && same_color(p0.color, p1.color) &&
+                same_color(p0.color, p2.color) && same_color(p0.color, p3.color)) {
+                const SDL_Rect src{
+                    static_cast<int>(std::lround(p3.tex_coord.x * w)),
+                    static_cast<int>(std::lround(p3.tex_coord.y * h)),
+                    static_cast<int>(std::lround((p1.tex_coord.x - p3.tex_coord.x) * w)),
+                    static_cast<int>(std::lround((p1.tex_coord.y - p3.tex_coord.y) * h))};
+                const SDL_FRect dst{p3.position.x, p3.position.y, p1.position.x - p3.position.x,
+                                    p1.position.y - p3.position.y};
+                SDL_SetTextureColorMod(texture, p0.color.r, p0.color.g, p0.color.b);
+                SDL_SetTextureAlphaMod(texture, p0.color.a);
+                if (src.w > 0 && src.h > 0) SDL_RenderCopyF(renderer_, texture, &src, &dst);
+                i += 6;
+                continue;
+            }
+        }
+        // Not a plain quad: this triangle through the general path.
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+        const int tri[3] = {idx[i], idx[i + 1], idx[i + 2]};
+        SDL_RenderGeometry(renderer_, texture, v, static_cast<int>(cmd.vertex_count), tri, 3);
+        i += 3;
+    }
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+}
+
 void Renderer::Draw(const DrawList& list) {
     const auto& vertices = list.Vertices();
     const auto& indices = list.Indices();
@@ -226,9 +284,14 @@ void Renderer::Draw(const DrawList& list) {
             } else {
                 SDL_SetRenderDrawBlendMode(renderer_, mode);
             }
-            SDL_RenderGeometry(renderer_, texture, vertices.data() + cmd.first_vertex,
-                               static_cast<int>(cmd.vertex_count), indices.data() + cmd.first_index,
-                               static_cast<int>(cmd.index_count));
+            if (surface_ && texture) {
+                DrawSoftwareQuads(texture, cmd, vertices, indices);
+            } else {
+                SDL_RenderGeometry(renderer_, texture, vertices.data() + cmd.first_vertex,
+                                   static_cast<int>(cmd.vertex_count),
+                                   indices.data() + cmd.first_index,
+                                   static_cast<int>(cmd.index_count));
+            }
         }
     }
     SDL_SetRenderTarget(renderer_, nullptr);

@@ -93,6 +93,9 @@ private:
     Renderer() = default;
     bool Init();
     void Draw(const DrawList& list);
+    void DrawSoftwareQuads(SDL_Texture* texture, const DrawCommand& cmd,
+                           const std::vector<SDL_Vertex>& vertices,
+                           const std::vector<int>& indices);
     SDL_Surface* ReadOutput();
 
     SDL_Window* window_ = nullptr;
