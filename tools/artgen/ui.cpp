@@ -299,6 +299,12 @@ void MakeSheet(const std::string& faces_dir, const std::string& back_png,
     cairo_set_source_surface(cr, table.get(), 0, 0);
     cairo_paint(cr);
     cairo_restore(cr);
+    // Frame the scaled table so it reads apart from the felt behind the sheet.
+    cairo_rectangle(cr, 3 * gap + 2 * cw, y,
+                    table_scale * cairo_image_surface_get_width(table.get()), 2.0 * ch);
+    SetColor(cr, Rgba{1, 1, 1, 0.6});
+    cairo_set_line_width(cr, 2);
+    cairo_stroke(cr);
 
     if (!ui_dir.empty()) {
         // The play-screen sprites on a dark strip, so white glyphs can be judged.

@@ -54,6 +54,8 @@ protected:
         bundles_ = new std::vector<Bundle>(ReadShippedBundles(errors));
         audio_open_ =
             SDL_Init(SDL_INIT_AUDIO) == 0 && Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 1, 1024) == 0;
+        std::printf("[ mixer    ] %s\n", audio_open_ ? "device open: clips decoded by the mixer"
+                                                     : "no device: WAV headers checked instead");
     }
     static void TearDownTestSuite() {
         if (audio_open_) Mix_CloseAudio();
