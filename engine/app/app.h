@@ -54,6 +54,13 @@ struct AppOptions {
     int logical_height = 1920;
     std::string title = "Velmora Spider";
     std::filesystem::path data_dir;  // empty: engine::Paths' default
+
+    // The options tests and tools want: no window, everything else default.
+    static AppOptions Headless() {
+        AppOptions options;
+        options.headless = true;
+        return options;
+    }
 };
 
 class App {

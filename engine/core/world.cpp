@@ -157,16 +157,20 @@ void World::RunUpdate() {
     // Components are freed only in the Destroy phase, so the pointers stay
     // valid; the flags are re-read because an earlier Update may have
     // disabled or destroyed a later component.
+    updating_ = true;
     for (Component* c : update_list_) {
         if (c->enable_sent_ && !c->destroying_ && !c->object_->destroying_) c->Update();
     }
+    updating_ = false;
 }
 
 void World::RunLateUpdate() {
     if (order_dirty_) RebuildUpdateList();
+    updating_ = true;
     for (Component* c : update_list_) {
         if (c->enable_sent_ && !c->destroying_ && !c->object_->destroying_) c->LateUpdate();
     }
+    updating_ = false;
 }
 
 void World::BroadcastIn(Object& object, bool quit, bool paused) {
@@ -222,6 +226,13 @@ void World::DestroyComponentNow(Component& c) {
 }
 
 void World::FlushDestroyed() {
+    if (destroy_queue_.empty() && component_destroy_queue_.empty()) return;
+    if (updating_) {
+        // Freeing now would pull components out from under the running walk.
+        Log::Warning(
+            "World::FlushDestroyed called during Update; the destroys wait for the Destroy phase");
+        return;
+    }
     for (int pass = 0; pass < kMaxFlushPasses; ++pass) {
         if (destroy_queue_.empty() && component_destroy_queue_.empty()) break;
         component_destroy_scratch_.clear();
@@ -242,6 +253,10 @@ void World::FlushDestroyed() {
 }
 
 void World::Clear() {
+    if (updating_) {
+        Log::Error("World::Clear called during Update; ignored");
+        return;
+    }
     for (int pass = 0; pass < 8 && !roots_.empty(); ++pass) {
         for (const auto& root : roots_) Object::Destroy(root.get());
         FlushDestroyed();

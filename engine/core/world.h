@@ -61,6 +61,8 @@ public:
     void LoadScene();
 
     // --- Frame phases, called by the App (tests may call them directly) ---
+    // Not re-entrant: FlushDestroyed and Clear refuse to run from inside the
+    // Update or LateUpdate walk (they would free what the walk is visiting).
     // Start for components enabled since the last call, then Update.
     void RunUpdate();
     void RunLateUpdate();
@@ -137,7 +139,7 @@ private:
     int busy_ = 0;
     int object_count_ = 0;
     bool order_dirty_ = true;
-    bool clearing_ = false;
+    bool updating_ = false;  // inside the Update or LateUpdate walk
 };
 
 }  // namespace engine

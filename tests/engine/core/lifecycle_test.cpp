@@ -262,6 +262,23 @@ TEST(Lifecycle, DestroyedDuringUpdateGetsNoFurtherCalls) {
                                       "a.LateUpdate", "a1.LateUpdate"));
 }
 
+TEST(Lifecycle, FlushFromInsideUpdateWaitsForTheDestroyPhase) {
+    Tree t;
+    t.world.RunUpdate();
+    t.Take();
+    t.ac->on = [&](std::string_view hook) {
+        if (hook != "Update") return;
+        Object::Destroy(t.b);
+        t.world.FlushDestroyed();  // would free b while the walk still holds it
+        t.world.Clear();
+    };
+    t.world.RunUpdate();
+    EXPECT_THAT(t.Take(), ElementsAre("r.Update", "a.Update", "a1.Update"));
+    t.ac->on = nullptr;
+    t.world.FlushDestroyed();
+    EXPECT_THAT(t.Take(), ElementsAre("b.OnDisable", "b.OnDestroy"));
+}
+
 TEST(Lifecycle, DestroyRequestedInOnDestroyCompletesInTheSameFlush) {
     Tree t;
     t.ac->on = [&](std::string_view hook) {
