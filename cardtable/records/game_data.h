@@ -64,7 +64,7 @@ public:
     void UpdateData();
 
     // The cloud stream of the process-wide record (whichever record it is
-    // called on); nothing when writing fails.
+    // called on); empty when writing fails (logged).
     std::vector<std::uint8_t> GetBytes() const;
     // The record read from a cloud stream; nothing when the stream is not our
     // layout of a GameData (logged).
