@@ -4,7 +4,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 
 #include "engine/app/app.h"
 #include "engine/core/frame_clock.h"
@@ -12,6 +15,24 @@
 #include "engine/routine/behaviour.h"
 #include "engine/tween/tween.h"
 #include "engine/tween/tween_manager.h"
+
+// Counts heap allocations so the report shows the steady-state frame
+// allocates nothing. The replacements pair malloc with free, which GCC
+// cannot see through once they are inlined into their callers.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+std::atomic<std::uint64_t> g_allocations{0};
+
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -62,9 +83,13 @@ void BM_Frame(benchmark::State& state) {
             Tween::Float(0, 1, 1e6f, [](float v) { g_tween_sink = v; }).SetLoops(-1);
         }
         app.RunFrame(1.0f / 60);  // Start calls and first-frame set-up are not measured
+        const std::uint64_t allocations_before = g_allocations.load();
         for (auto _ : state) {
             app.RunFrame(1.0f / 60);
         }
+        state.counters["allocs_per_frame"] =
+            benchmark::Counter(static_cast<double>(g_allocations.load() - allocations_before),
+                               benchmark::Counter::kAvgIterations);
         benchmark::DoNotOptimize(g_tween_sink);
         if (objects > 0) {
             state.counters["per_object"] =
