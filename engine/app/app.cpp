@@ -38,6 +38,10 @@ App::App(AppOptions options)
                        static_cast<float>(options_.logical_height)),
       previous_(g_current_app) {
     g_current_app = this;
+    // Each App starts the engine clock and the input at zero, so one test's
+    // time scale or stray pointer never leaks into the next App.
+    FrameClock::Get().Reset();
+    Input::Reset();
 }
 
 App::~App() {
@@ -45,6 +49,7 @@ App::~App() {
     RoutineScheduler::StopAll();
     for (auto& list : hooks_) list.clear();
     pending_hooks_.clear();
+    Input::Reset();
     if (window_) SDL_DestroyWindow(window_);
     if (sdl_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
     if (g_current_app == this) g_current_app = previous_;

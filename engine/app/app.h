@@ -65,6 +65,8 @@ struct AppOptions {
 
 class App {
 public:
+    // Resets the engine clock (time, frame count, time scale and the other
+    // Time settings) and the input state: set them after constructing.
     explicit App(AppOptions options = {});
     ~App();
     App(const App&) = delete;
