@@ -5,7 +5,8 @@ set(_gen ${VELMORA_CONTENT_GEN_DIR}/art)
 
 # --- card-face set 001 --------------------------------------------------------
 set(_faces_dir ${_gen}/poker_fronts_001)
-set(_face_names poker_front.png face_layout.json poker_front_thumbnail.png)
+set(_face_names poker_front.png face_layout.json poker_front_thumbnail.png poker_normal.prefab
+    poker_special.prefab)
 foreach(rank RANGE 1 13)
     list(APPEND _face_names black_poker_${rank}.png red_poker_${rank}.png)
 endforeach()
@@ -25,6 +26,9 @@ foreach(name IN LISTS _face_names)
     if(name STREQUAL "poker_front_thumbnail.png")
         velmora_bundle_file(BUNDLE poker_fronts_001_thumbnail.assetbundle
             PATH ${_face_root}/${name} FILE ${_faces_dir}/${name})
+    elseif(name MATCHES "\\.prefab$")
+        velmora_bundle_file(BUNDLE poker_fronts_001.assetbundle
+            PATH ${_face_root}/prefabs/${name} FILE ${_faces_dir}/${name})
     elseif(name STREQUAL "face_layout.json")
         velmora_bundle_file(BUNDLE poker_fronts_001.assetbundle
             PATH ${_face_root}/${name} FILE ${_faces_dir}/${name})

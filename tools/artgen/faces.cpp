@@ -265,6 +265,40 @@ Surface BaseFace(int w, int h, const Style& st) {
     return s;
 }
 
+// An image child placed by its top-left corner in card pixels; the template
+// rect is y-up from the card's top-left anchor.
+nlohmann::json ImageChild(const char* name, const Box& box, const std::string& sprite) {
+    nlohmann::json image{{"type", "Image"}, {"color", "#FFFFFFFF"}};
+    if (!sprite.empty()) image["sprite"] = sprite;
+    return {{"name", name},
+            {"rect",
+             {{"anchor_min", {0, 1}},
+              {"anchor_max", {0, 1}},
+              {"pivot", {0, 1}},
+              {"position", {box.x, -box.y}},
+              {"size", {box.w, box.h}}}},
+            {"components", nlohmann::json::array({image})}};
+}
+
+// The face templates the face builder instantiates: the blank face and the
+// three images it fills ("number", "suit_1", "suit_2"), all sized by the layout.
+void WriteFaceTemplate(const std::string& path, const char* name, const std::string& textures,
+                       int cw, int ch, const Box& number, const Box& small, const Box& centre) {
+    const Box whole{0, 0, cw, ch};
+    nlohmann::json root{{"name", name},
+                        {"rect",
+                         {{"anchor_min", {0.5, 0.5}},
+                          {"anchor_max", {0.5, 0.5}},
+                          {"pivot", {0.5, 0.5}},
+                          {"position", {0, 0}},
+                          {"size", {cw, ch}}}},
+                        {"children",
+                         {ImageChild("background", whole, textures + "/poker_front.png"),
+                          ImageChild("number", number, ""), ImageChild("suit_1", small, ""),
+                          ImageChild("suit_2", centre, "")}}};
+    std::ofstream(path) << nlohmann::json{{"root", root}}.dump(2) << "\n";
+}
+
 void Blit(cairo_t* cr, const Surface& sprite, double x, double y) {
     cairo_set_source_surface(cr, sprite.get(), x, y);
     cairo_paint(cr);
@@ -338,9 +372,14 @@ void MakeFaces(const nlohmann::json& recipe, const std::string& out) {
         WritePng(CourtSprite(figure, rank, 0, st.red, st),
                  out + "/red_" + std::string(col) + ".png");
     }
-    // Where each image of the face templates goes, for the template author
-    // (pixels of the card, origin top-left).
+    // Where each image of the face templates goes (pixels of the card, origin
+    // top-left), and the two templates built from it.
     std::ofstream(out + "/face_layout.json") << layout.dump(2) << "\n";
+    const std::string textures = recipe.at("textures_path").get<std::string>();
+    WriteFaceTemplate(out + "/poker_normal.prefab", "poker_normal", textures, cw, ch, number, small,
+                      large);
+    WriteFaceTemplate(out + "/poker_special.prefab", "poker_special", textures, cw, ch, number,
+                      small, figure);
 
     // Preview for the theme screen: three cards fanned out.
     const int tw = 300, th = 260;

@@ -5,6 +5,9 @@
 //   velmora_artgen ui    <recipe.json> <out dir>
 //   velmora_artgen sheet <faces dir> <back.png> <table.png> <out.png> <out_half.png> [ui dir]
 // Exit status 1 with one line naming the problem on a bad recipe or file.
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -22,8 +25,18 @@ nlohmann::json ReadRecipe(const std::string& path) {
 
 }  // namespace
 
+// Drops cairo's and fontconfig's process-wide caches so that a leak checker
+// sees only leaks of our own.
+struct ReleaseFontCaches {
+    ~ReleaseFontCaches() {
+        cairo_debug_reset_static_data();
+        FcFini();
+    }
+};
+
 int main(int argc, char** argv) {
     using namespace velmora::artgen;
+    ReleaseFontCaches release_at_exit;
     try {
         const std::string mode = argc > 1 ? argv[1] : "";
         if (mode == "faces" && argc == 4) {
