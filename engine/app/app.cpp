@@ -8,6 +8,7 @@
 #include "engine/app/input.h"
 #include "engine/base/log.h"
 #include "engine/core/frame_clock.h"
+#include "engine/core/hook_call.h"
 #include "engine/routine/routine.h"
 #include "engine/tween/tween_manager.h"
 
@@ -176,7 +177,7 @@ void App::RunHooks(FramePhase phase) {
     // neither grows nor moves while its hooks run.
     const auto& list = hooks_[static_cast<int>(phase)];
     for (const Hook& hook : list) {
-        if (hook.token != 0) hook.run();
+        if (hook.token != 0) detail::CallHook(nullptr, FramePhaseName(phase), hook.run);
     }
 }
 

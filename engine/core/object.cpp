@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/log.h"
+#include "engine/core/hook_call.h"
 #include "engine/core/world.h"
 
 namespace engine {
@@ -97,18 +98,18 @@ void Object::SyncComponent(Component& c) {
     if (c.lifecycle_pending_) return;
     if (active_in_hierarchy_ && !c.awake_ && !c.destroying_) {
         c.awake_ = true;
-        c.Awake();
+        detail::CallHook(&c, "Awake", [&c] { c.Awake(); });
     }
     const bool want = active_in_hierarchy_ && c.enabled_;
     if (want && !c.enable_sent_ && !c.destroying_) {
         c.enable_sent_ = true;
         world_->MarkOrderDirty();
         if (!c.started_ && !c.start_queued_) world_->QueueStart(c);
-        c.OnEnable();
+        detail::CallHook(&c, "OnEnable", [&c] { c.OnEnable(); });
     } else if (!want && c.enable_sent_) {
         c.enable_sent_ = false;
         world_->MarkOrderDirty();
-        c.OnDisable();
+        detail::CallHook(&c, "OnDisable", [&c] { c.OnDisable(); });
     }
 }
 
@@ -116,7 +117,8 @@ void Object::SendDestroy() {
     for (std::size_t i = children_.size(); i-- > 0;) children_[i]->SendDestroy();
     for (std::size_t i = components_.size(); i-- > 0;) {
         Component& component = *components_[i];
-        if (component.awake_) component.OnDestroy();
+        if (component.awake_)
+            detail::CallHook(&component, "OnDestroy", [&component] { component.OnDestroy(); });
     }
 }
 

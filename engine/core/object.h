@@ -31,6 +31,9 @@
 // list taken at the phase start, so changes made by Update apply at once; a
 // component added or enabled during Update gets Start and Update next frame.
 //
+// An exception escaping a hook is logged with the object's name and the
+// hook, and the walk goes on with the next component.
+//
 // Destroy is deferred to the end of the frame; until then IsDestroying() is
 // true and the object and its components no longer get Update, LateUpdate or
 // routine steps. Handles to destroyed objects and components read null.

@@ -4,6 +4,7 @@
 
 #include "engine/base/log.h"
 #include "engine/core/frame_clock.h"
+#include "engine/core/hook_call.h"
 
 namespace engine {
 
@@ -150,7 +151,7 @@ void World::RunUpdate() {
         if (c->started_ || !c->enable_sent_ || c->IsDestroying()) continue;
         c->started_ = true;
         MarkOrderDirty();
-        c->Start();
+        detail::CallHook(c, "Start", [c] { c->Start(); });
     }
     start_scratch_.clear();
     if (order_dirty_) RebuildUpdateList();
@@ -159,7 +160,9 @@ void World::RunUpdate() {
     // disabled or destroyed a later component.
     updating_ = true;
     for (Component* c : update_list_) {
-        if (c->enable_sent_ && !c->destroying_ && !c->object_->destroying_) c->Update();
+        if (c->enable_sent_ && !c->destroying_ && !c->object_->destroying_) {
+            detail::CallHook(c, "Update", [c] { c->Update(); });
+        }
     }
     updating_ = false;
 }
@@ -168,7 +171,9 @@ void World::RunLateUpdate() {
     if (order_dirty_) RebuildUpdateList();
     updating_ = true;
     for (Component* c : update_list_) {
-        if (c->enable_sent_ && !c->destroying_ && !c->object_->destroying_) c->LateUpdate();
+        if (c->enable_sent_ && !c->destroying_ && !c->object_->destroying_) {
+            detail::CallHook(c, "LateUpdate", [c] { c->LateUpdate(); });
+        }
     }
     updating_ = false;
 }
@@ -180,9 +185,10 @@ void World::BroadcastIn(Object& object, bool quit, bool paused) {
         Component& c = *object.components_[i];
         if (!c.awake_ || c.destroying_) continue;
         if (quit) {
-            c.OnApplicationQuit();
+            detail::CallHook(&c, "OnApplicationQuit", [&c] { c.OnApplicationQuit(); });
         } else {
-            c.OnApplicationPause(paused);
+            detail::CallHook(&c, "OnApplicationPause",
+                             [&c, paused] { c.OnApplicationPause(paused); });
         }
     }
     const std::size_t children = object.children_.size();
@@ -215,10 +221,10 @@ void World::DestroyComponentNow(Component& c) {
     WalkGuard guard(*this);
     if (c.enable_sent_) {
         c.enable_sent_ = false;
-        c.OnDisable();
+        detail::CallHook(&c, "OnDisable", [&c] { c.OnDisable(); });
     }
     c.OnLeftHierarchy();
-    if (c.awake_) c.OnDestroy();
+    if (c.awake_) detail::CallHook(&c, "OnDestroy", [&c] { c.OnDestroy(); });
     auto& components = c.object_->components_;
     auto it = std::find_if(components.begin(), components.end(),
                            [&c](const auto& p) { return p.get() == &c; });

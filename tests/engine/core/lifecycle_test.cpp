@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "engine/base/log.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 
@@ -277,6 +279,27 @@ TEST(Lifecycle, FlushFromInsideUpdateWaitsForTheDestroyPhase) {
     t.ac->on = nullptr;
     t.world.FlushDestroyed();
     EXPECT_THAT(t.Take(), ElementsAre("b.OnDisable", "b.OnDestroy"));
+}
+
+TEST(Lifecycle, ThrowingHookIsLoggedAndTheWalkGoesOn) {
+    Tree t(false);
+    Log errors;
+    const auto token = engine::Log::AddHook([&](LogLevel level, std::string_view message) {
+        if (level == LogLevel::Error) errors.emplace_back(message);
+    });
+    t.ac->on = [](std::string_view hook) {
+        if (hook == "Awake" || hook == "Update")
+            throw std::runtime_error("bad " + std::string(hook));
+    };
+    t.r->SetActive(true);
+    t.world.RunUpdate();
+    engine::Log::RemoveHook(token);
+    EXPECT_THAT(t.Take(), ElementsAre("r.Awake", "r.OnEnable", "a.Awake", "a.OnEnable", "a1.Awake",
+                                      "a1.OnEnable", "b.Awake", "b.OnEnable", "r.Start", "a.Start",
+                                      "a1.Start", "b.Start", "r.Update", "a.Update", "a1.Update",
+                                      "b.Update"));
+    EXPECT_THAT(errors,
+                ElementsAre("Awake of 'a' failed: bad Awake", "Update of 'a' failed: bad Update"));
 }
 
 TEST(Lifecycle, DestroyRequestedInOnDestroyCompletesInTheSameFlush) {
