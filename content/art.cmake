@@ -97,3 +97,14 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/contact_sheet.png ${CMAKE_BINARY_D
     COMMENT "Composing the contact sheet" VERBATIM)
 add_custom_target(velmora_contact_sheet
     DEPENDS ${CMAKE_BINARY_DIR}/contact_sheet.png ${CMAKE_BINARY_DIR}/contact_sheet_50.png)
+
+# --- skin 001: table 1, back 1, faces 001 ---------------------------------------
+set(_skin ${_gen}/theme_skins/001/theme_skin_thumbnail.png)
+add_custom_command(OUTPUT ${_skin}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${_gen}/theme_skins/001
+    COMMAND velmora_artgen skin ${_faces_dir} ${_back} ${_gen}/play_backgrounds_1/thumbnail/1.png
+        ${_skin}
+    DEPENDS velmora_artgen ${_face_outputs} ${_back} ${_gen}/play_backgrounds_1/thumbnail/1.png
+    COMMENT "Drawing skin preview 001" VERBATIM)
+velmora_bundle_file(BUNDLE theme_skins_001.assetbundle
+    PATH Assets/Builds/themes/theme_skins/001/theme_skin_thumbnail.png FILE ${_skin})

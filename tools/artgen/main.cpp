@@ -3,6 +3,7 @@
 //   velmora_artgen back  <recipe.json> <out.png>
 //   velmora_artgen table <recipe.json> <portrait.png> <landscape.png> <thumbnail.png>
 //   velmora_artgen ui    <recipe.json> <out dir>
+//   velmora_artgen skin  <faces dir> <back.png> <table thumbnail.png> <out.png>
 //   velmora_artgen sheet <faces dir> <back.png> <table.png> <out.png> <out_half.png> [ui dir]
 // Exit status 1 with one line naming the problem on a bad recipe or file.
 #include <cairo.h>
@@ -49,6 +50,8 @@ int main(int argc, char** argv) {
         } else if (mode == "ui" && argc == 4) {
             std::filesystem::create_directories(argv[3]);
             MakeUi(ReadRecipe(argv[2]), argv[3]);
+        } else if (mode == "skin" && argc == 6) {
+            MakeSkinThumbnail(argv[2], argv[3], argv[4], argv[5]);
         } else if (mode == "sheet" && (argc == 7 || argc == 8)) {
             MakeSheet(argv[2], argv[3], argv[4], argv[5], argv[6], argc == 8 ? argv[7] : "");
         } else {

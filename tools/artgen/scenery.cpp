@@ -1,5 +1,7 @@
 // Card back and table background.
 #include <cmath>
+#include <fstream>
+#include <stdexcept>
 
 #include "art.h"
 
@@ -150,6 +152,40 @@ void MakeTable(const nlohmann::json& recipe, const std::string& portrait,
     cairo_set_source_surface(c.get(), felt.get(), 0, 0);
     cairo_paint(c.get());
     WritePng(thumb, thumbnail);
+}
+
+void MakeSkinThumbnail(const std::string& faces_dir, const std::string& back_png,
+                       const std::string& table_thumbnail_png, const std::string& out_png) {
+    std::ifstream layout_file(faces_dir + "/face_layout.json");
+    if (!layout_file) throw std::runtime_error("cannot read " + faces_dir + "/face_layout.json");
+    const auto layout = nlohmann::json::parse(layout_file);
+    Surface table = ReadPng(table_thumbnail_png);
+    const int w = cairo_image_surface_get_width(table.get());
+    const int h = cairo_image_surface_get_height(table.get());
+    Surface out = NewSurface(w, h);
+    Context c = NewContext(out);
+    cairo_t* cr = c.get();
+    cairo_set_source_surface(cr, table.get(), 0, 0);
+    cairo_paint(cr);
+    // A back and an ace leaning on each other: the three parts of the skin at a glance.
+    Surface back = ReadPng(back_png);
+    Surface face = ComposeFace(faces_dir, layout, 1);
+    const double scale = 0.62 * w / cairo_image_surface_get_width(back.get());
+    const double cw = cairo_image_surface_get_width(back.get());
+    const double ch = cairo_image_surface_get_height(back.get());
+    for (int i = 0; i < 2; ++i) {
+        cairo_save(cr);
+        cairo_translate(cr, w * (i == 0 ? 0.40 : 0.60), h * 0.56);
+        cairo_rotate(cr, (i == 0 ? -10 : 8) * M_PI / 180);
+        cairo_scale(cr, scale, scale);
+        RoundedRect(cr, -cw / 2 + 3, -ch / 2 + 5, cw, ch, 11);
+        SetColor(cr, Rgba{0, 0, 0, 0.3});
+        cairo_fill(cr);
+        cairo_set_source_surface(cr, i == 0 ? back.get() : face.get(), -cw / 2, -ch / 2);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    }
+    WritePng(out, out_png);
 }
 
 }  // namespace velmora::artgen

@@ -178,6 +178,40 @@ TEST_F(ShippedArt, EveryFaceOfEverySetFindsItsSprites) {
     EXPECT_GE(sets, 1);
 }
 
+TEST_F(ShippedArt, EverySkinNamesCataloguedPartsAndHasItsPreview) {
+    auto identifiers = [](const std::vector<std::vector<std::string>>& rows, std::size_t min,
+                          bool trim) {
+        std::set<std::string> ids;
+        for (const auto& row : rows) {
+            if (row.size() >= min) ids.insert(trim ? Trim(row[0]) : row[0]);
+        }
+        return ids;
+    };
+    const auto tables = identifiers(Catalogue("theme_play_background_config.csv"), 3, false);
+    const auto backs = identifiers(Catalogue("theme_poker_background_config.csv"), 2, false);
+    const auto fronts = identifiers(Catalogue("theme_poker_front_config.csv"), 2, true);
+    const auto rows = Catalogue("theme_skin_config.csv");
+    int skins = 0;
+    for (std::size_t i = 1; i < rows.size(); ++i) {  // the first line is a header
+        const auto& row = rows[i];
+        if (row.size() < 4) continue;
+        ++skins;
+        char nnn[8];
+        std::snprintf(nnn, sizeof nnn, "%03d", std::atoi(Trim(row[0]).c_str()));
+        SCOPED_TRACE(nnn);
+        const Bundle* b = BundleNamed(std::string("theme_skins_") + nnn + ".assetbundle");
+        ASSERT_NE(b, nullptr);
+        auto thumb = Entry(*b, std::string("Assets/Builds/themes/theme_skins/") + nnn +
+                                   "/theme_skin_thumbnail.png");
+        ASSERT_TRUE(thumb);
+        EXPECT_TRUE(ImageSize(*thumb));
+        EXPECT_TRUE(tables.count(Trim(row[1]))) << row[1];
+        EXPECT_TRUE(backs.count(Trim(row[2]))) << row[2];
+        EXPECT_TRUE(fronts.count(Trim(row[3]))) << row[3];
+    }
+    EXPECT_GE(skins, 1);
+}
+
 TEST_F(ShippedArt, NineSliceBordersFitInsideTheirImages) {
     int sidecars = 0;
     for (const Bundle& bundle : *bundles_) {
