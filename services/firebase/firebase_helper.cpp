@@ -95,6 +95,8 @@ void FirebaseHelper::LocalConfigInitialized() {
 
 void FirebaseHelper::Initialized() {
     LocalConfigInitialized();
+    // New player records read their remote flags through the facade from now on.
+    GameData::SetRemoteIntSource([](std::string_view key) { return GetIntValue(key); });
     try {
         Service().CheckAndFixDependencies([](services::DependencyStatus status) {
             if (status != services::DependencyStatus::Available) {

@@ -175,6 +175,17 @@ TEST_F(FirebaseHelperTest, GetterPrecedenceAndNumberParsing) {
     }
 }
 
+TEST_F(FirebaseHelperTest, StartLoadsTheBuiltInResourceBeforeAnyAnswer) {
+    UseService();
+    FirebaseHelper::Initialized();
+    EXPECT_EQ(FirebaseHelper::GetIntValue("level_reward"), 20);
+    EXPECT_EQ(FirebaseHelper::GetStringValue("tutorial_style"), "tutorial_normal");
+    // A new player record made after the start reads its flags through the facade.
+    WriteRemote(R"({"default_big_card": "1"})");
+    queue_.Drain();
+    EXPECT_TRUE(GameData::NewPlayer().big_card);
+}
+
 TEST_F(FirebaseHelperTest, DefaultsResourceThatIsNotAnObjectLeavesNoDefaults) {
     EXPECT_FALSE(FirebaseHelper::LoadDefaults("[\"a\"]"));
     EXPECT_FALSE(FirebaseHelper::LoadDefaults("{ broken"));

@@ -109,7 +109,14 @@ public:
                   ("velmora_firebase_test_" + std::to_string(::getpid()));
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
-        engine::Paths::SetDataFolder(folder_);
+        engine::Paths::SetDataFolder(folder_ / "data");
+        // The shipped defaults as the built-in resource the start loads by name.
+        const auto resources = folder_ / "shipped" / "resources";
+        std::filesystem::create_directories(resources);
+        std::filesystem::copy_file(std::filesystem::path(VELMORA_SOURCE_DIR) /
+                                       "content/resources/remote_config_defaults.json",
+                                   resources / "remote_config_defaults.json");
+        engine::Paths::SetShippedFolder(folder_ / "shipped");
         engine::Log::SetConsoleLevel(engine::LogLevel::Error);
     }
     void TearDown() override { std::filesystem::remove_all(folder_); }
