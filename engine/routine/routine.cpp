@@ -73,6 +73,16 @@ void RoutineScheduler::Resume(std::uint32_t index) {
 
 namespace {
 
+void ReportConditionFailure() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        Log::Error(std::string("Routine ended: its wait condition failed: ") + e.what());
+    } catch (...) {
+        Log::Error("Routine ended: its wait condition failed with an unknown exception");
+    }
+}
+
 bool HostCanStep(const Slot& slot) {
     return slot.host && !slot.host->IsDestroying() && slot.host->GetObject() &&
            slot.host->GetObject()->ActiveInHierarchy();
@@ -243,8 +253,22 @@ void RoutineScheduler::RunWaits() {
             case WaitKind::Seconds: ready = clock.time >= slot.due; break;
             case WaitKind::SecondsRealtime: ready = clock.realtime >= slot.due; break;
             case WaitKind::NextFrame: ready = true; break;
-            case WaitKind::Until: ready = !slot.condition || (*slot.condition)(); break;
-            case WaitKind::While: ready = !slot.condition || !(*slot.condition)(); break;
+            case WaitKind::Until:
+            case WaitKind::While: {
+                bool holds = slot.kind == WaitKind::While;  // a null condition ends either wait
+                if (slot.condition) {
+                    try {
+                        holds = (*slot.condition)();
+                    } catch (...) {
+                        // A failing condition can never be satisfied: end the routine.
+                        ReportConditionFailure();
+                        Stop({i, s.slots[i].generation});
+                        continue;
+                    }
+                }
+                ready = slot.kind == WaitKind::Until ? holds : !holds;
+                break;
+            }
             case WaitKind::Running:
             case WaitKind::EndOfFrame: break;
         }

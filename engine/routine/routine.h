@@ -26,8 +26,9 @@
 // its object deactivated (disabling only the host component does not stop
 // it). An ended routine's frame, and the frames of routines it awaits, are
 // destroyed at once, so locals' destructors run and nothing leaks. An
-// exception escaping a routine is logged and ends that routine; a routine
-// awaiting it goes on.
+// exception escaping a routine, or its wait condition, is logged and ends
+// that routine; a routine awaiting it goes on (a failed condition ends the
+// whole chain that waits on it).
 //
 // Capture hazard: a coroutine lambda's captures live in the lambda object,
 // not in the coroutine frame. `host->StartRoutine([&]() -> Routine { ... }())`

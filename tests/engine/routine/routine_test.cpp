@@ -269,6 +269,19 @@ TEST_F(RoutineFixture, ExceptionEndsOnlyTheThrowingRoutine) {
     EXPECT_EQ(host->RunningRoutineCount(), 0);
 }
 
+TEST_F(RoutineFixture, ThrowingConditionEndsOnlyItsRoutine) {
+    int probes = 0;
+    host->StartRoutine([](int* p) -> Routine {
+        Probe probe(p);
+        co_await WaitUntil([]() -> bool { throw std::runtime_error("no"); });
+    }(&probes));
+    host->StartRoutine(WaitThenNote(NextFrame(), &log, "other"));
+    Frames(2);
+    EXPECT_EQ(probes, 1);
+    EXPECT_THAT(log, ElementsAre("other start f0", "other resumed f1"));
+    EXPECT_EQ(host->RunningRoutineCount(), 0);
+}
+
 TEST_F(RoutineFixture, ManyWaitingRoutinesStepEachFrame) {
     int steps = 0;
     for (int i = 0; i < 100; ++i) {
