@@ -56,6 +56,7 @@ public:
     static inline bool play_level_fixed = false;
 
     static void SetTextSource(LevelTextSource source);
+    static bool HasTextSource();
     // Seeds the draws and shuffles (tests); otherwise they are seeded from entropy.
     static void SeedRandom(std::uint64_t seed);
 
