@@ -255,18 +255,28 @@ void RoutineScheduler::RunWaits() {
             case WaitKind::NextFrame: ready = true; break;
             case WaitKind::Until:
             case WaitKind::While: {
-                bool holds = slot.kind == WaitKind::While;  // a null condition ends either wait
-                if (slot.condition) {
+                const WaitKind kind = slot.kind;
+                bool holds = kind == WaitKind::While;  // a null condition ends either wait
+                if (const std::function<bool()>* condition = slot.condition) {
+                    // Marked running: a condition that stops its own routine
+                    // must not free the frame it is running from. The table
+                    // may grow meanwhile, so `slot` is not used past the call.
+                    ++slot.running;
+                    bool failed = false;
                     try {
-                        holds = (*slot.condition)();
+                        holds = (*condition)();
                     } catch (...) {
-                        // A failing condition can never be satisfied: end the routine.
-                        ReportConditionFailure();
-                        Stop({i, s.slots[i].generation});
+                        ReportConditionFailure();  // it can never be satisfied
+                        failed = true;
+                    }
+                    Slot& after = s.slots[i];
+                    --after.running;
+                    if (failed || after.stop_requested) {
+                        Finish(i);
                         continue;
                     }
                 }
-                ready = slot.kind == WaitKind::Until ? holds : !holds;
+                ready = kind == WaitKind::Until ? holds : !holds;
                 break;
             }
             case WaitKind::Running:

@@ -282,6 +282,22 @@ TEST_F(RoutineFixture, ThrowingConditionEndsOnlyItsRoutine) {
     EXPECT_EQ(host->RunningRoutineCount(), 0);
 }
 
+TEST_F(RoutineFixture, ConditionThatStopsItsOwnRoutineAndStartsOthers) {
+    int probes = 0;
+    host->StartRoutine([](Host* h, int* p) -> Routine {
+        Probe probe(p);
+        co_await WaitUntil([h, p] {
+            // Grows the routine table, then ends the routine being asked.
+            for (int n = 0; n < 64; ++n) h->StartRoutine(Forever(p));
+            h->StopAllRoutines();
+            return true;
+        });
+    }(host, &probes));
+    Frames(2);
+    EXPECT_EQ(probes, 1 + 64);
+    EXPECT_EQ(host->RunningRoutineCount(), 0);
+}
+
 TEST_F(RoutineFixture, ManyWaitingRoutinesStepEachFrame) {
     int steps = 0;
     for (int i = 0; i < 100; ++i) {
