@@ -77,6 +77,17 @@ protected:
         server.Get("/big", [](const httplib::Request&, httplib::Response& response) {
             response.set_content(BigBody(), "application/octet-stream");
         });
+        // Promises 1000 bytes, sends 500 and hangs up.
+        server.Get("/cut", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content_provider(
+                1000, "application/octet-stream",
+                [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                    if (offset >= 500) return false;
+                    const std::string half(500, 'x');
+                    sink.write(half.data(), half.size());
+                    return true;
+                });
+        });
         server.Get("/missing", [](const httplib::Request&, httplib::Response& response) {
             response.status = 404;
             response.set_content("not here", "text/plain");
@@ -251,6 +262,17 @@ TEST_F(WebClientTest, FailedFileDownloadLeavesTheOldFileAndNoPartial) {
     EXPECT_EQ(result->error, "HTTP 404");
     EXPECT_EQ(result->file_path, "");
     EXPECT_EQ(ReadFile(path), "old copy");
+    EXPECT_FALSE(std::filesystem::exists(path.string() + ".part"));
+}
+
+TEST_F(WebClientTest, CutDownloadReportsItsProgressAndKeepsNoPartial) {
+    const std::filesystem::path path = folder_ / "bundle.tmp";
+    std::optional<WebResult> result = Fetch(WebRequest::GetToFile(server_.Url("/cut"), path));
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(result->done);
+    EXPECT_FALSE(result->error.empty());
+    EXPECT_FLOAT_EQ(result->progress, 0.5f);
+    EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_FALSE(std::filesystem::exists(path.string() + ".part"));
 }
 
