@@ -1,0 +1,222 @@
+#include "cardtable/board/table_board.h"
+
+#include "cardtable/board/collect_stack.h"
+#include "cardtable/board/disable_system.h"
+#include "cardtable/board/moves_system.h"
+#include "cardtable/board/next_stack.h"
+#include "cardtable/board/normal_poker.h"
+#include "cardtable/board/normal_stack.h"
+#include "cardtable/board/score_system.h"
+#include "cardtable/board/timing_system.h"
+#include "cardtable/records/game_data.h"
+#include "cardtable/undo/step_buffer_system.h"
+#include "engine/base/log.h"
+#include "engine/core/object.h"
+
+TableBoard::TableBoard() = default;
+TableBoard::~TableBoard() = default;
+
+engine::Object* TableBoard::BoardObject() const {
+    return GetObject();
+}
+
+// Board units: cards are 165 x 229; ten columns 168.75 apart span 1687.5
+// units, which the board's scale fits to the 1080-unit design width.
+void TableBoard::BuildTable() {
+    engine::Object* self = GetObject();
+    if (!GetObject()->GetComponent<DisableSystem>()) {
+        self->AddComponent<DisableSystem>();
+        self->AddComponent<MovesSystem>();
+        self->AddComponent<ScoreSystem>();
+        self->AddComponent<TimingSystem>();
+    }
+    disable_system = self->GetComponent<DisableSystem>();
+    moves_system = self->GetComponent<MovesSystem>();
+    score_system = self->GetComponent<ScoreSystem>();
+    timing_system = self->GetComponent<TimingSystem>();
+    normal_stacks = self->GetComponentsInChildren<NormalStack>(true);
+    collect_stacks = self->GetComponentsInChildren<CollectStack>(true);
+    next_stack = self->GetComponentInChildren<NextStack>(true);
+    if (normal_stacks.empty()) {
+        constexpr float kPitch = 168.75f;
+        for (int i = 0; i < 10; ++i) {
+            engine::Object* column =
+                engine::Object::Create("normal_stack_" + std::to_string(i), self);
+            column->Rect().size_delta = {165, 229};
+            column->Rect().anchored_position = {(static_cast<float>(i) - 4.5f) * kPitch, 1180};
+            normal_stacks.push_back(column->AddComponent<NormalStack>());
+            normal_stacks.back()->safety_normal.height = 1900;
+            normal_stacks.back()->safety_bigger.height = 1700;
+        }
+    }
+    if (collect_stacks.empty()) {
+        for (int i = 0; i < 8; ++i) {
+            engine::Object* pile =
+                engine::Object::Create("collect_stack_" + std::to_string(i), self);
+            pile->Rect().size_delta = {165, 229};
+            pile->Rect().anchored_position = {-760.0f + static_cast<float>(i) * 40, -1180};
+            collect_stacks.push_back(pile->AddComponent<CollectStack>());
+        }
+    }
+    if (!next_stack) {
+        for (int k = 0; k < 5; ++k) {
+            engine::Object* marker =
+                engine::Object::Create("next_stack_" + std::to_string(k + 1), self);
+            marker->Rect().size_delta = {0, 0};
+            marker->Rect().anchored_position = {760.0f - static_cast<float>(k) * 40, -1180};
+        }
+        engine::Object* stock = engine::Object::Create("next_stack", self);
+        stock->Rect().size_delta = {165, 229};
+        stock->Rect().anchored_position = {760, -1180};
+        next_stack = stock->AddComponent<NextStack>();
+    }
+}
+
+bool TableBoard::StartTable(const SolitaireStart& record) {
+    if (record.normal_pokers.size() < 10) {
+        engine::Log::Error("The board cannot start: the game record holds " +
+                           std::to_string(record.normal_pokers.size()) + " columns, not 10");
+        return false;
+    }
+    record_ = record;
+    BuildTable();
+    solitaire_playing = true;
+    for (std::size_t i = 0; i < normal_stacks.size(); ++i) {
+        normal_stacks[i]->StartStack(this, static_cast<int>(i), record_.normal_pokers[i],
+                                     record_.reverse_clone_data);
+    }
+    for (std::size_t i = 0; i < collect_stacks.size(); ++i) {
+        collect_stacks[i]->StartStack(
+            this, static_cast<int>(i),
+            i < record_.collect_pokers.size() ? &record_.collect_pokers[i] : nullptr);
+    }
+    next_stack->StartStack(this, &record_.next_hide_pokers);
+    auto show = [](NormalPoker* poker) { poker->StartAlpha(1); };
+    for (NormalStack* stack : normal_stacks) {
+        if (!record_.reverse_clone_data && !stack->current_pokers.empty()) {
+            stack->current_pokers.back()->VisablePokerFront();
+        }
+        stack->UpdatePokers();
+        stack->UpdateLayouts();
+        for (NormalPoker* poker : stack->current_pokers) show(poker);
+    }
+    for (CollectStack* stack : collect_stacks) {
+        for (NormalPoker* poker : stack->current_pokers) show(poker);
+    }
+    for (NormalPoker* poker : next_stack->current_pokers) show(poker);
+
+    disable_system->Replay();
+    timing_system->StartTiming(this, record_.play_time);
+    score_system->StartScore(this, record_.play_scores);
+    moves_system->StartMoves(this, record_.play_moves);
+    history_ = std::make_unique<StepBufferSystem>(*this, record_.string_buffer);
+    step_buffer_system = history_.get();
+    solitaire_start_playing = true;
+    return true;
+}
+
+cardtable::rules::Board TableBoard::Snapshot() const {
+    cardtable::rules::Board board;
+    board.suit_count = static_cast<std::int8_t>(record_.suit_number);
+    for (std::size_t i = 0; i < normal_stacks.size() && i < board.columns.size(); ++i) {
+        board.columns[i] = normal_stacks[i]->ToRules();
+    }
+    for (NormalPoker* poker : next_stack->current_pokers) {
+        if (board.stock_count >= board.stock.size()) break;
+        board.stock[board.stock_count++] = static_cast<std::int8_t>(poker->poker_index);
+    }
+    for (std::size_t i = 0; i < collect_stacks.size() && i < board.foundations.size(); ++i) {
+        const auto saved = collect_stacks[i]->SavedPokers();
+        board.foundations[i] =
+            saved.empty() ? 0 : static_cast<std::int8_t>(saved.front()->poker_suit);
+    }
+    return board;
+}
+
+void TableBoard::SaveInto(SolitaireStart& record) const {
+    record.collect_pokers.assign(collect_stacks.size(), {});
+    for (std::size_t i = 0; i < collect_stacks.size(); ++i) {
+        for (NormalPoker* poker : collect_stacks[i]->SavedPokers()) {
+            record.collect_pokers[i].push_back(poker->poker_index);
+        }
+    }
+    record.normal_pokers.assign(normal_stacks.size(), {});
+    for (std::size_t i = 0; i < normal_stacks.size(); ++i) {
+        for (NormalPoker* poker : normal_stacks[i]->current_pokers) {
+            // A dragged card still belongs to its column's list.
+            record.normal_pokers[i].push_back(poker->poker_opening ? poker->poker_index
+                                                                   : -poker->poker_index);
+        }
+    }
+    record.next_hide_pokers.clear();
+    for (NormalPoker* poker : next_stack->current_pokers) {
+        record.next_hide_pokers.push_back(poker->poker_index);
+    }
+    record.string_buffer = history_ ? history_->ToBufferString(*this) : SolitaireStart::Json();
+    SavePlayTimeInto(record);
+}
+
+void TableBoard::SavePlayTimeInto(SolitaireStart& record) const {
+    record.play_time = timing_system->play_second();
+    record.play_moves = moves_system->play_moves;
+    record.play_scores = score_system->total_score;
+    record.reverse_clone_data = true;
+}
+
+void TableBoard::SaveBoard() {
+    if (!Available()) return;
+    SaveInto(record_);
+    GameData::Get().string_play_data = record_.ToJsonString();
+    ++save_count;
+}
+
+void TableBoard::SaveBoardWithPlayTime() {
+    if (!Available()) return;
+    SavePlayTimeInto(record_);
+    GameData::Get().string_play_data = record_.ToJsonString();
+}
+
+void TableBoard::StartCollect(NormalStack* stack) {
+    std::vector<NormalPoker*> run = stack->LinkCards();
+    if (run.size() < 13) return;
+    CollectStack* foundation = CollectStack::FirstFree(collect_stacks);
+    if (!foundation) return;
+    run.resize(13);
+    stack->RemovePokersByLogic(run);
+    foundation->ReservePokers(run);
+    for (NormalPoker* poker : run) {
+        if (step_buffer_system) {
+            step_buffer_system->Append<AppendScoreBuffer>(10);
+            step_buffer_system->Append<StackBuffer>(poker, stack, foundation);
+        }
+    }
+    if (GetObject()->ActiveInHierarchy()) {
+        ++collections_in_flight_;
+        StartRoutine(CollectRunning(stack, foundation, std::move(run)));
+        return;
+    }
+    for (NormalPoker* poker : run) foundation->AppendPoker(poker);
+    stack->UpdatePokers();
+    stack->UpdateLayouts();
+    stack->NextPoker();
+    SaveBoard();
+}
+
+engine::Routine TableBoard::CollectRunning(NormalStack* stack, CollectStack* foundation,
+                                           std::vector<NormalPoker*> run) {
+    const std::string key = "collect_system_" + std::to_string(foundation->stack_number);
+    disable_system->Disable(key);
+    for (NormalPoker* poker : run) {
+        foundation->AppendPoker(poker);
+        disable_system->Disable(0.1f);
+        co_await engine::WaitForSeconds(0.03f);
+    }
+    stack->UpdatePokers();
+    stack->RevokePokers();
+    stack->NextPoker();
+    LevelCompletedByAllPokerOpen();
+    --collections_in_flight_;
+    co_await engine::WaitForSeconds(0.7f);
+    disable_system->Release(key);
+    SaveBoard();
+}

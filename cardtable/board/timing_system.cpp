@@ -1,0 +1,54 @@
+#include "cardtable/board/timing_system.h"
+
+#include <cmath>
+
+#include "cardtable/board/board_context.h"
+#include "engine/app/time.h"
+#include "engine/base/format.h"
+#include "engine/ui/text.h"
+
+void TimingSystem::StartTiming(BoardContext* board, int seconds) {
+    solitaire_board = board;
+    last_second = 0;
+    timing_duration = static_cast<float>(seconds < 0 ? 0 : seconds);
+    timing_running = false;
+    timing_label = board ? board->FindLabel(kLabelPath) : nullptr;
+    Show(play_second());
+    if (board) board->GoalUpdateSeconds(play_second());
+}
+
+void TimingSystem::ResumeTiming() {
+    timing_running = true;
+    if (solitaire_board) solitaire_board->PlayerStart();
+}
+
+int TimingSystem::play_second() const {
+    return static_cast<int>(std::ceil(timing_duration));
+}
+
+void TimingSystem::Tick(float delta) {
+    if (!timing_running) return;
+    if (delta > 0) timing_duration += delta;
+    const int second = play_second();
+    if (second != last_second) {
+        Show(second);
+        if (solitaire_board) {
+            solitaire_board->GoalUpdateSeconds(second);
+            solitaire_board->SaveBoardWithPlayTime();
+        }
+    }
+    last_second = second;
+}
+
+std::string TimingSystem::FormatClock(int seconds) {
+    if (seconds < 0) seconds = 0;
+    return engine::Format("{0:D2}:{1:D2}", seconds / 60, seconds % 60);
+}
+
+void TimingSystem::Update() {
+    Tick(engine::Time::DeltaTime());
+}
+
+void TimingSystem::Show(int seconds) const {
+    if (timing_label) timing_label->SetText(FormatClock(seconds));
+}

@@ -1,0 +1,159 @@
+// The undo history: random play undone step by step returns to the start;
+// the saved form reads back; a damaged saved form is discarded, not trusted.
+#include <gtest/gtest.h>
+
+#include "../board/table_fixture.h"
+#include "cardtable/board/moves_system.h"
+#include "cardtable/board/score_system.h"
+#include "cardtable/undo/step_buffer_system.h"
+
+namespace {
+
+// The play screen's undo button: the history, one move, 5 points.
+void PressUndo(TableBoard* board) {
+    board->step_buffer_system->Undo(*board);
+    board->moves_system->AppendStep(board);
+    board->score_system->ReverseScore(5);
+}
+
+// Plays `steps` random legal actions; returns the points each one scored.
+std::vector<int> PlayRandom(TableFixture& table, std::uint64_t seed, int steps) {
+    cardtable::rules::DealRandom random(seed);
+    std::vector<int> points;
+    for (int step = 0; step < steps; ++step) {
+        cardtable::rules::MoveList moves;
+        cardtable::rules::LegalMoves(table.board->Snapshot(), moves);
+        if (moves.count == 0) break;
+        const auto move = moves.moves[random.Below(static_cast<std::uint64_t>(moves.count))];
+        const int before = table.board->score_system->total_score;
+        if (move.kind == cardtable::rules::Move::Kind::kDealStock) {
+            EXPECT_TRUE(table.board->next_stack->DealRow());
+        } else {
+            table.DragRun(move.from, move.count, move.to);
+        }
+        table.Settle();
+        points.push_back(table.board->score_system->total_score - before);
+    }
+    return points;
+}
+
+TEST(UndoHistory, RandomPlayUndoneReturnsToTheStart) {
+    for (std::uint64_t seed : {1u, 2u, 3u, 4u}) {
+        TableFixture table(seed, static_cast<int>(seed % 4) + 1);
+        table.Settle(0.2f);
+        const cardtable::rules::Board start = table.board->Snapshot();
+        const std::vector<int> points = PlayRandom(table, seed * 31, 25);
+        ASSERT_FALSE(points.empty());
+        const int played = static_cast<int>(points.size());
+        EXPECT_EQ(table.board->moves_system->play_moves, played);
+        int score = table.board->score_system->total_score;
+        for (int i = played - 1; i >= 0; --i) {
+            PressUndo(table.board);
+            table.Settle();
+            score = std::max(0, std::max(0, score - points[i]) - 5);
+            EXPECT_EQ(table.board->score_system->total_score, score) << "seed " << seed;
+        }
+        EXPECT_FALSE(table.board->step_buffer_system->HasBuffer());
+        EXPECT_TRUE(table.board->Snapshot() == start) << "seed " << seed;
+        EXPECT_EQ(table.board->moves_system->play_moves, 2 * played);
+        EXPECT_EQ(table.board->score_system->total_score, 0) << "undo never goes below 0";
+    }
+}
+
+TEST(UndoHistory, UndoOfAMoveThatTurnedACard) {
+    TableFixture table(11, 1);
+    const cardtable::rules::Board start = table.board->Snapshot();
+    int from = -1, to = -1;
+    cardtable::rules::MoveList moves;
+    cardtable::rules::LegalMoves(start, moves);
+    for (const auto& m : moves.View()) {
+        if (m.kind == cardtable::rules::Move::Kind::kRun &&
+            start.columns[m.from].FaceDownCount() > 0 &&
+            m.count == start.columns[m.from].Size() - start.columns[m.from].FaceDownCount()) {
+            from = m.from;
+            to = m.to;
+            break;
+        }
+    }
+    ASSERT_GE(from, 0);
+    table.board->score_system->StartScore(table.board, 100);
+    table.DragRun(from, 1, to);
+    table.Settle();
+    EXPECT_EQ(table.board->score_system->total_score, 110);
+    NormalPoker* turned = table.board->normal_stacks[from]->current_pokers.back();
+    EXPECT_TRUE(turned->poker_opening);
+    PressUndo(table.board);
+    table.Settle();
+    EXPECT_FALSE(turned->poker_opening);
+    EXPECT_FALSE(turned->Turning());
+    EXPECT_EQ(table.board->score_system->total_score, 95);
+    EXPECT_EQ(table.board->moves_system->play_moves, 2);
+    EXPECT_TRUE(table.board->Snapshot() == start);
+}
+
+TEST(UndoHistory, SavedFormReadsBackOnTheSameBoard) {
+    TableFixture table(21, 2);
+    table.Settle(0.2f);
+    const cardtable::rules::Board start = table.board->Snapshot();
+    PlayRandom(table, 77, 3);
+    ASSERT_TRUE(table.board->next_stack->DealRow());
+    table.Settle();
+    table.board->SaveBoard();
+    const SolitaireStart saved(GameData::Get().string_play_data);
+    ASSERT_TRUE(saved.string_buffer.is_array());
+    // Newest first: the deal's last card (stock, pile 0, onto column 9, pile 18).
+    EXPECT_EQ(saved.string_buffer.front()["buffer_type"], "stack_buffer");
+    EXPECT_EQ(saved.string_buffer.front()["start_default_poker"], 0);
+    EXPECT_EQ(saved.string_buffer.front()["next_default_poker"], 18);
+
+    TableFixture restored(21, 2);
+    restored.board->StartTable(saved);
+    EXPECT_EQ(restored.board->step_buffer_system->LastReadError(), "");
+    EXPECT_EQ(restored.board->step_buffer_system->ToBufferString(*restored.board),
+              saved.string_buffer);
+    EXPECT_TRUE(restored.board->Snapshot() == table.board->Snapshot());
+    while (restored.board->step_buffer_system->HasBuffer()) {
+        restored.board->step_buffer_system->Undo(*restored.board);
+        restored.Settle();
+    }
+    EXPECT_TRUE(restored.board->Snapshot() == start);
+}
+
+TEST(UndoHistory, DamagedSavedFormIsDiscarded) {
+    using Json = StepBufferSystem::Json;
+    struct Case {
+        const char* what;
+        Json element;
+    } cases[] = {
+        {"card index 200",
+         Json::parse(R"({"buffer_type":"open_poker_buffer","normal_poker":200})")},
+        {"negative card", Json::parse(R"({"buffer_type":"stack_buffer","normal_poker":-1,
+                                         "start_default_poker":0,"next_default_poker":9})")},
+        {"pile 19", Json::parse(R"({"buffer_type":"stack_buffer","normal_poker":3,
+                                   "start_default_poker":19,"next_default_poker":9})")},
+        {"part not a number", Json::parse(R"({"buffer_type":"stacks_buffer","normal_pokers":"1,x",
+                                             "start_default_poker":9,"next_default_poker":10})")},
+        {"empty part", Json::parse(R"({"buffer_type":"stacks_buffer","normal_pokers":"1,,2",
+                                      "start_default_poker":9,"next_default_poker":10})")},
+        {"score not a number",
+         Json::parse(R"({"buffer_type":"append_score_buffer","play_score":"10"})")},
+        {"element of the wrong type", Json(5)},
+    };
+    for (const Case& c : cases) {
+        SolitaireStart record = TableFixture::Deal(3, 1);
+        record.string_buffer = Json::array({"user_step", c.element, "user_step"});
+        TableFixture table(3, 1);
+        table.board->StartTable(record);
+        EXPECT_FALSE(table.board->step_buffer_system->HasBuffer()) << c.what;
+        EXPECT_NE(table.board->step_buffer_system->LastReadError(), "") << c.what;
+        EXPECT_TRUE(table.board->next_stack->DealRow()) << c.what << ": still playable";
+    }
+    // Unknown record kinds and other strings are skipped, not fatal.
+    SolitaireStart record = TableFixture::Deal(3, 1);
+    record.string_buffer = Json::parse(R"(["user_step", {"buffer_type":"future"}, "other"])");
+    TableFixture table(3, 1);
+    table.board->StartTable(record);
+    EXPECT_EQ(table.board->step_buffer_system->Size(), 1u);
+}
+
+}  // namespace
