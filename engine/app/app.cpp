@@ -319,8 +319,12 @@ void App::HandleEvent(const SDL_Event& event) {
                                                       static_cast<float>(event.button.y)));
             break;
         case SDL_MOUSEMOTION:
-            if (event.motion.which == SDL_TOUCH_MOUSEID || !pointer_down_ || pointer_is_finger_)
+            if (event.motion.which == SDL_TOUCH_MOUSEID || pointer_is_finger_) break;
+            if (!pointer_down_) {
+                Input::InjectHover(ToScreen(static_cast<float>(event.motion.x),
+                                            static_cast<float>(event.motion.y)));
                 break;
+            }
             Input::InjectPointer(Kind::Move, ToScreen(static_cast<float>(event.motion.x),
                                                       static_cast<float>(event.motion.y)));
             break;

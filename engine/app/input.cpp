@@ -44,6 +44,10 @@ void Input::InjectBackKey() {
     State().back_pending = true;
 }
 
+void Input::InjectHover(Vec2 screen_position) {
+    if (!State().pressed) State().position = screen_position;
+}
+
 void Input::BeginFrame() {
     InputState& s = State();
     s.current.clear();

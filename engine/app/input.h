@@ -37,6 +37,8 @@ public:
     // before it). Tests use these; the App uses them for SDL events too.
     static void InjectPointer(PointerEvent::Kind kind, Vec2 screen_position, int pointer_id = 0);
     static void InjectBackKey();
+    // Moves PointerPosition() without an event (a hovering mouse).
+    static void InjectHover(Vec2 screen_position);
 
     // Called by the App at the start of the Input phase: the queued events
     // become this frame's.

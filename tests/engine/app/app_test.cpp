@@ -304,6 +304,14 @@ INSTANTIATE_TEST_SUITE_P(
                     {"down 0,0", "up 0,0"}}),
     [](const auto& test_info) { return std::string(test_info.param.name); });
 
+TEST_F(AppFixture, HoverMovesThePointerWithoutEvents) {
+    app.HandleEvent(MouseMotion(30, 1910));
+    app.RunFrame(0.016f);
+    EXPECT_TRUE(Input::PointerEvents().empty());
+    EXPECT_EQ(Input::PointerPosition(), Vec2(30, 10));
+    EXPECT_FALSE(Input::PointerPressed());
+}
+
 TEST_F(AppFixture, BackKeyFromEscapeAndAndroidBackForOneFrame) {
     struct Case {
         SDL_Keycode sym;
