@@ -43,7 +43,7 @@ private:
     std::string tag_;
 };
 
-class SpecialRecorder : public Recorder {
+class DerivedRecorder : public Recorder {
 public:
     using Recorder::Recorder;
 };
@@ -372,22 +372,22 @@ TEST(Queries, ComponentsByTypeIncludingSubclasses) {
     Object* hidden = Object::Create("hidden", root);
     Object* shown = Object::Create("shown", root);
     hidden->SetActive(false);
-    auto* hidden_special = hidden->AddComponent<SpecialRecorder>(&log, "h");
+    auto* hidden_derived = hidden->AddComponent<DerivedRecorder>(&log, "h");
     auto* plain = shown->AddComponent<Recorder>(&log, "p");
-    auto* special = shown->AddComponent<SpecialRecorder>(&log, "s");
+    auto* derived = shown->AddComponent<DerivedRecorder>(&log, "s");
 
     EXPECT_EQ(shown->GetComponent<Recorder>(), plain);
-    EXPECT_EQ(shown->GetComponent<SpecialRecorder>(), special);
+    EXPECT_EQ(shown->GetComponent<DerivedRecorder>(), derived);
     EXPECT_EQ(shown->GetComponents<Recorder>().size(), 2u);
-    EXPECT_EQ(root->GetComponentInChildren<SpecialRecorder>(), special);
-    EXPECT_EQ(root->GetComponentInChildren<SpecialRecorder>(true), hidden_special);
-    EXPECT_EQ(world.FindFirst<SpecialRecorder>(), special);
-    EXPECT_EQ(world.FindFirst<SpecialRecorder>(true), hidden_special);
+    EXPECT_EQ(root->GetComponentInChildren<DerivedRecorder>(), derived);
+    EXPECT_EQ(root->GetComponentInChildren<DerivedRecorder>(true), hidden_derived);
+    EXPECT_EQ(world.FindFirst<DerivedRecorder>(), derived);
+    EXPECT_EQ(world.FindFirst<DerivedRecorder>(true), hidden_derived);
     EXPECT_EQ(shown->GetComponentInParent<Recorder>(), plain);
 
-    Object::Destroy(special);
-    EXPECT_EQ(world.FindFirst<SpecialRecorder>(), nullptr) << "a destroying component is not live";
-    EXPECT_EQ(shown->GetComponent<SpecialRecorder>(), nullptr);
+    Object::Destroy(derived);
+    EXPECT_EQ(world.FindFirst<DerivedRecorder>(), nullptr) << "a destroying component is not live";
+    EXPECT_EQ(shown->GetComponent<DerivedRecorder>(), nullptr);
 }
 
 TEST(Queries, FindByPath) {
