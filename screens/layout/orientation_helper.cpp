@@ -179,5 +179,7 @@ engine::Object* OrientationHelper::Host() {
 }
 
 void OrientationHelper::ResetForTests() {
+    // An old host would keep a second watcher polling the fresh state.
+    engine::Object::Destroy(State().host.Get());
     State() = {};
 }

@@ -1,0 +1,3 @@
+#pragma once
+// Registers MyEffectHelper and MyDelayHelper by name (they carry no keys).
+void RegisterEffectComponents();
