@@ -1,0 +1,196 @@
+#include "framework/tasks/content_task.h"
+
+#include <charconv>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <utility>
+
+#include "engine/base/log.h"
+#include "engine/crypto/base64.h"
+#include "engine/device/device.h"
+#include "engine/files/files.h"
+#include "engine/files/paths.h"
+#include "engine/files/safe_path.h"
+#include "framework/assets/platform_helper.h"
+#include "framework/assets/server_config.h"
+#include "framework/assets/stream_asset_helper.h"
+
+namespace Halcyra::Tasks {
+
+namespace {
+
+engine::WebClient* g_client = nullptr;
+
+// Shortest text that reads back as the same float ("0", "1", "0.35").
+std::string ProgressText(float progress) {
+    char buffer[32];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, progress);
+    if (error != std::errc()) return "0";
+    return std::string(buffer, end);
+}
+
+std::string JoinUrl(std::string_view base, std::string_view path) {
+    while (!base.empty() && base.back() == '/') base.remove_suffix(1);
+    while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+    return std::string(base) + "/" + std::string(path);
+}
+
+std::string ReadIfFile(const std::filesystem::path& folder, std::string_view name) {
+    const std::optional<std::filesystem::path> file = engine::SafeJoin(folder, name);
+    if (!file || !engine::Files::IsFile(*file)) return {};
+    return engine::Files::ReadText(*file).value_or(std::string());
+}
+
+}  // namespace
+
+ContentTask* ContentTask::Create(std::string_view path, DownloadStyle style) {
+    const std::string style_name(DownloadStyleName(style));
+    engine::Object* group = FindGroup("Content:" + style_name);
+    for (int i = 0; i < group->ChildCount(); ++i) {
+        engine::Object* child = group->Child(i);
+        if (!child || child->IsDestroying()) continue;
+        for (ContentTask* task : child->GetComponents<ContentTask>()) {
+            if (task->TaskId() == path && task->style() == style) return task;
+        }
+    }
+    engine::Object* object =
+        engine::Object::Create("Content: " + std::string(path) + " = " + style_name, group);
+    ContentTask* task = object->AddComponent<ContentTask>();
+    task->SetTaskId(std::string(path));
+    task->SetStyle(style);
+    return task;
+}
+
+void ContentTask::SetWebClient(engine::WebClient* client) {
+    g_client = client;
+}
+
+engine::WebClient& ContentTask::Client() {
+    return g_client ? *g_client : engine::WebClient::Shared();
+}
+
+std::string ContentTask::ReadLocal() const {
+    const std::optional<std::filesystem::path> data =
+        engine::SafeJoin(engine::Paths::DataFolder(), TaskId());
+    if (!data) return {};
+    if (engine::Files::IsFile(*data)) return engine::Files::ReadText(*data).value_or(std::string());
+    if (Helpers::StreamAssetHelper::Get().IsAtStreamAsset(TaskId())) {
+        return ReadIfFile(engine::Paths::ShippedFolder(), TaskId());
+    }
+    return {};
+}
+
+std::vector<std::pair<std::string, std::string>> ContentTask::ServiceHeaders() const {
+    return {
+        {"___did", engine::Device::UniqueIdentifier()},
+        {"___pid", ""},
+        {"___pf", Platform::PlatformHelper::GetPlatformName()},
+        {"___cv", std::string(engine::Device::Version())},
+        {"___sv", "1"},
+        {"___aid", std::string(engine::Device::kProductName)},
+        {"___pp", ProgressText(progress_)},
+        {"___tag", engine::Base64Encode(tag_)},
+    };
+}
+
+void ContentTask::RunTask() {
+    if (State() != TaskState::Ready) return;
+    SetState(TaskState::Running);
+    StartRoutine(Run());
+}
+
+void ContentTask::OnDestroy() {
+    if (request_ != 0) Client().Cancel(request_);
+    request_ = 0;
+}
+
+engine::Routine ContentTask::Run() {
+    // A local read answers on a later frame, like the file request it
+    // stands for; this also keeps a group of local reads from nesting each
+    // completion inside the previous one.
+    co_await engine::NextFrame();
+    switch (style_) {
+        case DownloadStyle::ReadOrDownload: {
+            std::string text = ReadLocal();
+            if (!text.empty()) {
+                Invoke(std::move(text));
+                co_return;
+            }
+            break;
+        }
+        case DownloadStyle::Read: Invoke(ReadLocal()); co_return;
+        case DownloadStyle::Download: break;
+        case DownloadStyle::ReadAndDownload: {
+            const std::string text = ReadLocal();
+            if (!text.empty()) Announce(text);
+            break;
+        }
+    }
+    co_await DownloadFromAzure();
+    Invoke(std::move(download_text_));
+}
+
+engine::Routine ContentTask::Fetch(engine::WebRequest request,
+                                   std::shared_ptr<engine::WebResult> result) {
+    auto done = std::make_shared<bool>(false);
+    request_ = Client().Send(std::move(request), GetHandle<engine::Tracked>(),
+                             [result, done](const engine::WebResult& answer) {
+                                 *result = answer;
+                                 *done = true;
+                             });
+    co_await engine::WaitUntil([done] { return *done; });
+    request_ = 0;
+}
+
+engine::Routine ContentTask::DownloadFromAzure() {
+    while (true) {
+        engine::Log::Info("连接服务器下载:" + TaskId());
+        const std::optional<Configs::ServerConfig> config = Configs::ServerConfig::GetDefault();
+        if (!config || config->DownloadServerPath.empty()) {
+            engine::Log::Error("ContentTask: no DownloadServerPath in server_config.json; " +
+                               TaskId() + " is retried");
+        }
+        engine::WebRequest service = engine::WebRequest::Get(
+            config ? JoinUrl(config->DownloadServerPath, TaskId()) : std::string());
+        service.headers = ServiceHeaders();
+        auto reply = std::make_shared<engine::WebResult>();
+        co_await Fetch(std::move(service), reply);
+
+        if (!reply->Succeeded() || reply->body.empty()) {
+            engine::Log::Warning("无法连接下载服务器:" + TaskId() +
+                                 (reply->error.empty() ? "" : " (" + reply->error + ")"));
+            progress_ = 0;
+            tag_ = "connect error";
+            co_await engine::WaitForSeconds(GetWaitForSeconds());
+            continue;
+        }
+
+        const nlohmann::json json = nlohmann::json::parse(reply->body, nullptr, false);
+        const nlohmann::json* url = nullptr;
+        if (json.is_object()) {
+            if (auto it = json.find("url"); it != json.end() && it->is_string()) url = &*it;
+        }
+        if (!url || url->get_ref<const std::string&>().empty()) {
+            engine::Log::Warning("你已经被屏蔽: " + TaskId());
+            progress_ = 0;
+            tag_ = "shield user";
+            co_await engine::WaitForSeconds(GetWaitForSeconds());
+            continue;
+        }
+
+        auto file = std::make_shared<engine::WebResult>();
+        co_await Fetch(engine::WebRequest::Get(url->get<std::string>()), file);
+        if (!file->Succeeded()) {
+            engine::Log::Warning("下载失败: " + file->error);
+            progress_ = file->progress;
+            tag_ = file->error;
+            co_await engine::WaitForSeconds(GetWaitForSeconds());
+            continue;
+        }
+        engine::Log::Info("下载成功: " + TaskId());
+        download_text_ = std::move(file->body);
+        co_return;
+    }
+}
+
+}  // namespace Halcyra::Tasks
