@@ -69,9 +69,9 @@ void MyEffectHelper::FlyRewardCoins(engine::Object* start_transform,
         engine::Log::Warning("FlyRewardCoins without a target; no coins fly");
         return;
     }
-    StartRoutine(FlyRewardCoinsRoutine(start_transform ? start_transform->GetHandle()
-                                                       : engine::Handle<engine::Object>(),
-                                       limit_transform->GetHandle(), wait_seconds));
+    StartRoutine(FlyRewardCoinsRoutine(
+        start_transform ? start_transform->GetHandle() : engine::Handle<engine::Object>(),
+        limit_transform->GetHandle(), wait_seconds));
 }
 
 void MyEffectHelper::FlyRewardCoins() {
@@ -89,7 +89,8 @@ engine::Routine MyEffectHelper::FlyRewardCoinsRoutine(engine::Handle<engine::Obj
     if (Seams().append_hold) hold_key = Seams().append_hold();
     co_await engine::WaitForSeconds(wait_seconds);
 
-    auto* overlay_helper = Halcyra::UI::UIEffectHelper::Get(Halcyra::UI::UIEffectHelper::kTopOverlay);
+    auto* overlay_helper =
+        Halcyra::UI::UIEffectHelper::Get(Halcyra::UI::UIEffectHelper::kTopOverlay);
     engine::Object* overlay = overlay_helper ? overlay_helper->GetObject() : nullptr;
     const float unit = WorldUnit(overlay);
     MyAudioHelper::PlaySound(kCoinSound);
@@ -102,12 +103,11 @@ engine::Routine MyEffectHelper::FlyRewardCoinsRoutine(engine::Handle<engine::Obj
         auto* group = coin->AddComponent<engine::CanvasGroup>();
         group->alpha = 0;
         engine::Handle<engine::CanvasGroup> fade = group->GetHandle<engine::CanvasGroup>();
-        engine::Tween::Float(0, 1, 0.15f,
-                             [fade](float a) {
-                                 if (auto* g = fade.Get()) g->alpha = a;
-                             })
-            .SetTarget(fade);
-        const engine::Vec2 origin = start.Get() ? start.Get()->Rect().WorldPosition() : engine::Vec2{};
+        engine::Tween::Float(0, 1, 0.15f, [fade](float a) {
+            if (auto* g = fade.Get()) g->alpha = a;
+        }).SetTarget(fade);
+        const engine::Vec2 origin =
+            start.Get() ? start.Get()->Rect().WorldPosition() : engine::Vec2{};
         const float angle = random.Range(0.0f, 2.0f * std::numbers::pi_v<float>);
         const float radius = std::sqrt(random.NextFloat());
         coin->Rect().SetWorldPosition({origin.x + std::cos(angle) * radius * 0.2f * unit,

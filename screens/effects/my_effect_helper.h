@@ -27,8 +27,7 @@ public:
     void FlyRewardCoins();
 
     engine::Routine FlyRewardCoinsRoutine(engine::Handle<engine::Object> start,
-                                          engine::Handle<engine::Object> limit,
-                                          float wait_seconds);
+                                          engine::Handle<engine::Object> limit, float wait_seconds);
 
     // append returns the held key; release takes it back.
     static void SetInputHold(std::function<std::string()> append,

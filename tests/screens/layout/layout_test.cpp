@@ -65,7 +65,8 @@ protected:
     // Runs the start-up routine on a host of the test's own, as the splash does.
     void Start() {
         engine::Object* splash = engine::Object::Create("splash");
-        splash->AddComponent<BehaviourScript>()->StartRoutine(OrientationHelper::StartInitialized());
+        splash->AddComponent<BehaviourScript>()->StartRoutine(
+            OrientationHelper::StartInitialized());
         Step(0.02f, 2);
     }
     void Step(float delta, int frames) {
@@ -86,8 +87,9 @@ TEST_F(Orientation, SettingAgainstDeviceDecidesTheStartFamily) {
         int screen;
     };
     const Case cases[] = {
-        {0, 1, false, 1}, {0, 3, true, 3}, {0, 4, true, 4}, {0, 2, false, 1},
-        {1, 1, true, 3},  // landscape setting on an upright device: landscape left
+        {0, 1, false, 1}, {0, 3, true, 3},  {0, 4, true, 4},
+        {0, 2, false, 1}, {1, 1, true, 3},   // landscape setting on an upright device: landscape
+                                             // left
         {2, 3, false, 1}, {2, 4, false, 1},  // portrait setting on a sideways device
         {1, 4, true, 3},
     };
@@ -189,8 +191,8 @@ TEST_F(Orientation, BannerRuleByFamilyAndWins) {
         int wins;
         const char* expected;  // "" : neither shown nor hidden
     };
-    const Case cases[] = {{2, 2, ""}, {2, 3, "show"}, {2, 10, "show"}, {1, 0, "destroy"},
-                          {1, 10, "destroy"}};
+    const Case cases[] = {
+        {2, 2, ""}, {2, 3, "show"}, {2, 10, "show"}, {1, 0, "destroy"}, {1, 10, "destroy"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "setting " << c.setting << " wins " << c.wins);
         calls.clear();
@@ -222,7 +224,7 @@ TEST_F(Insets, TopInsetFromTheSafeAreaOrTheModelTable) {
         float top;
     };
     const Case cases[] = {
-        {"Desktop", 1080, 1920, 96, 96},     // a reported inset always wins
+        {"Desktop", 1080, 1920, 96, 96},      // a reported inset always wins
         {"Pixel 7 Pro", 1080, 2400, 0, 120},  // tall, no inset: the first matching entry
         {"Pixel 7 Pro", 1440, 3200, 0, 0},    // that entry lacks the width: no fallback
         {"Pixel 6", 1080, 2400, 0, 400},      // the second entry
