@@ -5,6 +5,7 @@
 #include "engine/render/image_pixels.h"
 #include "engine/templates/template_library.h"
 #include "framework/assets/loader_helper.h"
+#include "framework/assets/sprite_helper.h"
 
 namespace Halcyra::UI {
 
@@ -25,17 +26,7 @@ bool BundleTemplate(std::string_view name, std::string& json_text) {
 class LoaderResolver : public engine::AssetResolver {
 public:
     std::shared_ptr<const engine::Sprite> FindSprite(std::string_view name) override {
-        auto image = Helpers::LoaderHelper::GetAssetByBroad<engine::ImageAsset>(name);
-        if (!image) return nullptr;
-        auto pixels = engine::ImagePixels::Create(image->Width(), image->Height(), image->Pixels());
-        if (!pixels) return nullptr;
-        auto sprite = engine::Sprite::FromImage(std::string(name), pixels);
-        if (const auto& info = image->Sprite()) {
-            sprite->border = {info->border[0], info->border[1], info->border[2], info->border[3]};
-            sprite->pivot_x = info->pivot[0];
-            sprite->pivot_y = info->pivot[1];
-        }
-        return sprite;
+        return Helpers::SpriteHelper::GetSprite(name);
     }
     bool FindTemplate(std::string_view name, std::string& json_text) override {
         const auto& custom = CustomSource();
