@@ -116,7 +116,11 @@ engine::Routine MyEffectHelper::FlyRewardCoinsRoutine(engine::Handle<engine::Obj
     }
     co_await engine::WaitForSeconds(0.15f);
 
+    // Coin k sets off k x 0.1 s after the first; the routine paces them
+    // rather than one long tween delay each, so a coin destroyed meanwhile
+    // simply drops out.
     for (std::size_t k = 0; k < coins.size(); ++k) {
+        if (k > 0) co_await engine::WaitForSecondsRealtime(0.1f);
         engine::Object* coin = coins[k].Get();
         if (!coin) continue;
         const engine::Vec2 p = coin->Rect().WorldPosition();
@@ -126,10 +130,10 @@ engine::Routine MyEffectHelper::FlyRewardCoinsRoutine(engine::Handle<engine::Obj
         if (length > 0.00001f * unit) {
             back_off = {p.x + away.x / length * 0.8f * unit, p.y + away.y / length * 0.8f * unit};
         }
-        const float delay = static_cast<float>(k) * 0.1f;
-        MoveTo(coins[k], back_off, delay, false);
-        MoveTo(coins[k], goal, delay + 0.2f, true);
+        MoveTo(coins[k], back_off, 0, false);
+        MoveTo(coins[k], goal, 0.2f, true);
     }
-    co_await engine::WaitForSeconds(kCoinCount * 0.1f + 0.4f);
+    const float paced = 0.1f * static_cast<float>(coins.empty() ? 0 : coins.size() - 1);
+    co_await engine::WaitForSeconds(kCoinCount * 0.1f + 0.4f - paced);
     if (!hold_key.empty() && Seams().release_hold) Seams().release_hold(hold_key);
 }
