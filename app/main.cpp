@@ -2,25 +2,31 @@
 //
 //   velmora [--data-dir DIR] [--headless] [--frames N] [--screenshot FILE]
 //
-// Until the UI layer registers its renderer, the render hook below clears
-// the screen to the table's felt green with a plain SDL renderer (a software
-// one when headless, so --screenshot works without a display).
-
-#include <SDL.h>
-#include <SDL_image.h>
+// main wires the engine's per-frame services (UI, web transfers, audio, the
+// main-thread queue) into the App, then hands start-up to DesktopBoot.
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "app/desktop_boot.h"
 #include "engine/app/app.h"
+#include "engine/audio/audio_system.h"
 #include "engine/base/log.h"
-#include "engine/core/math.h"
+#include "engine/core/object.h"
 #include "engine/files/paths.h"
+#include "engine/templates/component_registry.h"
+#include "engine/templates/template_library.h"
+#include "engine/ui/ui_runtime.h"
+#include "engine/web/web_client.h"
+#include "framework/core/loom_helper.h"
+#include "framework/scenes/scene_components.h"
+#include "services/firebase/crash_reporter.h"
 
 namespace {
 
@@ -93,59 +99,6 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& out) {
     return std::nullopt;
 }
 
-// The stand-in renderer: one clear colour, presented to the window or kept
-// in a software surface when headless.
-class PlaceholderRenderer {
-public:
-    bool Open(engine::App& app) {
-        if (app.Window()) {
-            renderer_ = SDL_CreateRenderer(app.Window(), -1, SDL_RENDERER_PRESENTVSYNC);
-            if (!renderer_) renderer_ = SDL_CreateRenderer(app.Window(), -1, SDL_RENDERER_SOFTWARE);
-        } else {
-            const engine::Vec2 size = app.ScreenSize();
-            surface_ = SDL_CreateRGBSurfaceWithFormat(
-                0, static_cast<int>(size.x), static_cast<int>(size.y), 32, SDL_PIXELFORMAT_RGBA32);
-            if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
-        }
-        if (!renderer_) {
-            engine::Log::Error(std::string("Cannot create a renderer: ") + SDL_GetError());
-            return false;
-        }
-        return true;
-    }
-
-    ~PlaceholderRenderer() {
-        if (renderer_) SDL_DestroyRenderer(renderer_);
-        if (surface_) SDL_FreeSurface(surface_);
-    }
-
-    void Render() {
-        const engine::Color felt = engine::Color::FromBytes(21, 96, 52);
-        SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(felt.r * 255),
-                               static_cast<Uint8>(felt.g * 255), static_cast<Uint8>(felt.b * 255),
-                               255);
-        SDL_RenderClear(renderer_);
-        if (!surface_) SDL_RenderPresent(renderer_);
-    }
-
-    bool Save(const std::string& path) {
-        int w = 0, h = 0;
-        if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return false;
-        SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-        if (!shot) return false;
-        bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels,
-                                       shot->pitch) == 0 &&
-                  IMG_SavePNG(shot, path.c_str()) == 0;
-        if (!ok) engine::Log::Error(std::string("Saving the screenshot failed: ") + SDL_GetError());
-        SDL_FreeSurface(shot);
-        return ok;
-    }
-
-private:
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Surface* surface_ = nullptr;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -163,6 +116,9 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // Without a window there is nobody to hear sound either; the dummy device
+    // keeps every sound path running (and its completion actions firing).
+    if (options.headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
     if (options.data_dir) engine::Paths::SetDataFolder(*options.data_dir);
     const std::filesystem::path data_dir = engine::Paths::DataFolder();
     if (!engine::Log::SetFile((data_dir / "velmora.log").string())) {
@@ -171,6 +127,7 @@ int main(int argc, char** argv) {
     }
     engine::Log::Info(std::string("velmora ") + VELMORA_VERSION + " starting, data folder '" +
                       data_dir.string() + "'");
+    services::CrashReporter::Install(data_dir / "crash_reports");
 
     engine::AppOptions app_options;
     app_options.headless = options.headless;
@@ -181,20 +138,31 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    auto placeholder = std::make_unique<PlaceholderRenderer>();
-    if (placeholder->Open(app)) {
-        app.AddPhaseHook(engine::FramePhase::Render, [&placeholder] { placeholder->Render(); });
-        app.SetFrameSaver(
-            [&placeholder](const std::string& path) { return placeholder->Save(path); });
+    auto ui = engine::UiRuntime::Attach(app);
+    if (!ui) {
+        engine::Log::Error("Cannot create a renderer; nothing can be shown");
+        return 1;
     }
+    // Transfers advance only here, on the main thread, so their callbacks
+    // see game state between frames and never from another thread.
+    app.AddPhaseHook(engine::FramePhase::Update, [] { engine::WebClient::Shared().Poll(); });
+    engine::Audio().Open();
+    // Before any outside service can answer: callbacks from other threads
+    // need the dispatcher to exist.
+    LoomHelper::Initialize();
+    engine::RegisterEngineComponents(engine::ComponentRegistry::Global());
+    Halcyra::ScenesManager::RegisterSceneComponents();
+
+    engine::Object* boot_object = engine::Object::Create("DesktopBoot");
+    boot_object->SetPersistent(true);
+    boot_object->AddComponent<DesktopBoot>()->Begin();
 
     const std::int64_t frames = app.Run(options.frames);
     int status = 0;
     if (!options.screenshot.empty() && !app.SaveFrame(options.screenshot)) status = 1;
     engine::Log::Info("velmora stopping after " + std::to_string(frames) + " frames");
     app.Quit();  // the quit notice, when the loop ended by frame count
-    app.SetFrameSaver(nullptr);
-    placeholder.reset();
+    ui.reset();
     engine::Log::SetFile("");
     return status;
 }

@@ -1,0 +1,31 @@
+#pragma once
+// DesktopBoot: the start-up of the game as far as the layers built so far
+// carry it: shipped bundles, the level key and level lists, the app-platform
+// stand-in, the player record, and a table with the saved or a new game.
+// The full splash sequence (ads, cloud save, popups, the play screen around
+// the board) replaces it once those layers exist.
+
+#include <memory>
+
+#include "engine/routine/behaviour.h"
+
+class TableBoard;
+
+class DesktopBoot : public engine::Behaviour {
+public:
+    // Starts the boot routine on this object.
+    void Begin();
+    // Writes the game in progress and the player record to the preference
+    // store (going to the background, quitting).
+    void SaveAll();
+
+protected:
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
+
+private:
+    engine::Routine Running();
+    void BuildTable();
+
+    engine::Handle<TableBoard> board_;
+};
