@@ -1,4 +1,4 @@
-// A tap move on a dealt table plus its full save (the record's JSON with the
+// A drag move on a dealt table plus its full save (the record's JSON with the
 // undo history), and the undo that puts the board back for the next round.
 #include <benchmark/benchmark.h>
 
@@ -62,3 +62,4 @@ void BM_MoveAndSave(benchmark::State& state) {
 BENCHMARK(BM_MoveAndSave)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+BENCHMARK_MAIN();

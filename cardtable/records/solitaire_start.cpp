@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cardtable/records/record_json.h"
+#include "cardtable/records/record_writer.h"
 #include "cardtable/records/saved_game_check.h"
 #include "engine/base/log.h"
 
@@ -159,8 +160,59 @@ SolitaireStart::Json SolitaireStart::ToJsonObject() const {
 }
 
 std::string SolitaireStart::ToJsonString() const {
-    // Replace bad UTF-8 in a goal line rather than throw from the save path.
-    return ToJsonObject().dump(-1, ' ', false, Json::error_handler_t::replace);
+    // The board saves after every move: the text is written straight from the
+    // fields, in ToJsonObject's key order and with its exact bytes, instead of
+    // building that tree (and copying the history and the snapshot into it)
+    // only to print and free it. Bad UTF-8 in a goal line is replaced, as the
+    // tree's printer would, rather than thrown from the save path.
+    std::string out;
+    out.reserve(1024);
+    records_json::RecordWriter w(out);
+    w.BeginObject();
+    w.Key("suit_number");
+    w.ThroughDouble(suit_number);
+    w.Key("reverse_clone_data");
+    w.Bool(reverse_clone_data);
+    w.Key("next_hide_pokers");
+    w.IntArray(next_hide_pokers);
+    w.Key("random_pokers");
+    w.IntArray(random_pokers);
+    w.Key("collect_pokers");
+    w.NestedIntArray(collect_pokers);
+    w.Key("normal_pokers");
+    w.NestedIntArray(normal_pokers);
+    w.Key("string_buffer");
+    w.Value(string_buffer);
+    w.Key("string_start");
+    w.Value(string_start);
+    w.Key("current_date");
+    w.ThroughDouble(current_date);
+    w.Key("play_time");
+    w.ThroughDouble(play_time);
+    w.Key("play_moves");
+    w.ThroughDouble(play_moves);
+    w.Key("play_scores");
+    w.ThroughDouble(play_scores);
+    w.Key("hint_number");
+    w.ThroughDouble(hint_number);
+    w.Key("undo_number");
+    w.ThroughDouble(undo_number);
+    w.Key("magic_number");
+    w.ThroughDouble(magic_number);
+    w.Key("player_start");
+    w.Bool(player_start);
+    w.Key("auto_hint_system");
+    w.Bool(auto_hint_system);
+    w.Key("play_level");
+    w.ThroughDouble(play_level);
+    w.Key("string_goal");
+    if (string_goal.empty()) {
+        w.Null();
+    } else {
+        w.String(string_goal);
+    }
+    w.EndObject();
+    return out;
 }
 
 void SolitaireStart::RecordWithReplayStart() {

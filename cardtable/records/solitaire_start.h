@@ -47,6 +47,8 @@ public:
 
     void LoadFromJsonObject(const Json& object);
     Json ToJsonObject() const;
+    // Exactly ToJsonObject().dump() (compact, bad UTF-8 replaced), written
+    // without building the tree: this runs on every board save.
     std::string ToJsonString() const;
 
     // Takes the replay snapshot: string_start := ToJsonObject() now.

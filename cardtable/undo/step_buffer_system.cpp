@@ -1,8 +1,10 @@
 #include "cardtable/undo/step_buffer_system.h"
 
+#include <algorithm>
 #include <charconv>
+#include <functional>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 
 #include "cardtable/board/board_context.h"
 #include "cardtable/board/collect_stack.h"
@@ -74,11 +76,37 @@ void StepBufferSystem::DisableBuffer() {
 
 namespace {
 
+// Item addresses with their board positions, sorted by address. The history
+// is written on every save; a sorted list of ~104 entries costs one
+// allocation where a hash map costs one per card.
 template <class T>
-int IndexOf(const std::unordered_map<const T*, int>& index, const T* item) {
-    const auto found = index.find(item);
-    return found == index.end() ? -1 : found->second;
-}
+class PositionIndex {
+public:
+    explicit PositionIndex(const std::vector<T*>& items) {
+        entries_.reserve(items.size());
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (items[i]) entries_.emplace_back(items[i], static_cast<int>(i));
+        }
+        // Stable, so a duplicated item keeps its first position as a map's
+        // emplace would.
+        std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+            return std::less<const T*>()(a.first, b.first);
+        });
+    }
+    // The item's position, or -1 when it is not on the board.
+    int Of(const T* item) const {
+        if (!item) return -1;
+        const auto found = std::lower_bound(entries_.begin(), entries_.end(), item,
+                                            [](const Entry& entry, const T* key) {
+                                                return std::less<const T*>()(entry.first, key);
+                                            });
+        return found != entries_.end() && found->first == item ? found->second : -1;
+    }
+
+private:
+    using Entry = std::pair<const T*, int>;
+    std::vector<Entry> entries_;
+};
 
 // A whole number that fits the list, or -1.
 int ReadIndex(const nlohmann::ordered_json& value, std::size_t size) {
@@ -91,19 +119,10 @@ int ReadIndex(const nlohmann::ordered_json& value, std::size_t size) {
 
 StepBufferSystem::Json StepBufferSystem::ToBufferString(const BoardContext& board) const {
     const BoardPositions positions = BoardPositions::Of(board);
-    std::unordered_map<const NormalPoker*, int> card_index;
-    card_index.reserve(positions.cards.size() * 2);
-    for (std::size_t i = 0; i < positions.cards.size(); ++i) {
-        card_index.emplace(positions.cards[i], static_cast<int>(i));
-    }
-    std::unordered_map<const DefaultStack*, int> pile_index;
-    for (std::size_t i = 0; i < positions.piles.size(); ++i) {
-        if (positions.piles[i]) pile_index.emplace(positions.piles[i], static_cast<int>(i));
-    }
-    auto card = [&](const engine::Handle<NormalPoker>& h) { return IndexOf(card_index, h.Get()); };
-    auto pile = [&](const engine::Handle<DefaultStack>& h) {
-        return IndexOf<DefaultStack>(pile_index, h.Get());
-    };
+    const PositionIndex<NormalPoker> card_index(positions.cards);
+    const PositionIndex<DefaultStack> pile_index(positions.piles);
+    auto card = [&](const engine::Handle<NormalPoker>& h) { return card_index.Of(h.Get()); };
+    auto pile = [&](const engine::Handle<DefaultStack>& h) { return pile_index.Of(h.Get()); };
 
     Json out = Json::array();
     for (auto it = step_buffers.rbegin(); it != step_buffers.rend(); ++it) {
