@@ -6,6 +6,7 @@
 #include "engine/app/time.h"
 #include "engine/base/log.h"
 #include "engine/core/world.h"
+#include "framework/scenes/my_scene_manager.h"
 #include "screens/layout/orientation_device.h"
 #include "screens/widgets/behaviour_script.h"
 #include "services/firebase/firebase_helper.h"
@@ -29,8 +30,9 @@ OrientationState& State() {
 }
 
 bool FrontStackOpen() {
-    const auto& query = State().front_stack_open;
-    return query && query();
+    if (const auto& query = State().front_stack_open) return query();
+    const auto* front = Halcyra::ScenesManager::MySceneManager::GetFront();
+    return front && front->SceneCount() > 0;
 }
 
 bool ScreenIsLandscape() {
@@ -69,6 +71,8 @@ int OrientationHelper::deviceOrientation() {
 }
 
 engine::Routine OrientationHelper::StartInitialized() {
+    // From now on every template the scene stacks open comes from our family.
+    Halcyra::ScenesManager::OrientationString() = [] { return OrientationString(); };
     OrientationState& state = State();
     const int requested = deviceOrientation();
     state.last_orientation = requested;

@@ -25,7 +25,8 @@
 //
 // Seams for layers above (each may be left unset):
 //   SetJoinPlayScene     rebuilds the play screen (MyGameHelper::JoinPlayScene)
-//   SetFrontStackOpen    whether a front-stack scene is open
+//   SetFrontStackOpen    whether a front-stack scene is open (unset: the
+//                        front scene stack of the scene manager is asked)
 //   SetBannerControls    show / destroy the banner (GoogleAdHelper)
 //
 // Main thread only.
@@ -48,8 +49,9 @@ public:
     static constexpr float kPollSeconds = 0.5f;
     static constexpr float kResizeWaitSeconds = 2.0f;
 
-    // Fixes the screen from the requested orientation, waits one frame and
-    // starts the watcher on "MyLayoutHelper". Awaited at start-up.
+    // Makes the scene manager open templates from our family, fixes the
+    // screen from the requested orientation, waits one frame and starts the
+    // watcher on "MyLayoutHelper". Awaited at start-up.
     static engine::Routine StartInitialized();
 
     static void OrientationDisable(std::string_view string_fixed);  // take a lock (no duplicates)

@@ -87,10 +87,14 @@ TEST_F(Orientation, SettingAgainstDeviceDecidesTheStartFamily) {
         int screen;
     };
     const Case cases[] = {
-        {0, 1, false, 1}, {0, 3, true, 3},  {0, 4, true, 4},
-        {0, 2, false, 1}, {1, 1, true, 3},   // landscape setting on an upright device: landscape
-                                             // left
-        {2, 3, false, 1}, {2, 4, false, 1},  // portrait setting on a sideways device
+        {0, 1, false, 1},
+        {0, 3, true, 3},
+        {0, 4, true, 4},
+        {0, 2, false, 1},
+        {1, 1, true, 3},  // landscape setting on an upright device: landscape
+                          // left
+        {2, 3, false, 1},
+        {2, 4, false, 1},  // portrait setting on a sideways device
         {1, 4, true, 3},
     };
     for (const Case& c : cases) {

@@ -6,15 +6,19 @@
 
 #include <filesystem>
 
+#include "cardtable/records/game_data.h"
 #include "device_setup.h"
 #include "engine/app/app.h"
 #include "engine/core/object.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_runtime.h"
+#include "framework/scenes/my_scene_manager.h"
 #include "screens/layout/inset_panels.h"
 #include "screens/layout/orientation_device.h"
+#include "screens/layout/orientation_helper.h"
 #include "screens/layout/screen_size_helper.h"
+#include "screens/widgets/behaviour_script.h"
 
 namespace {
 
@@ -93,6 +97,29 @@ TEST_P(PanelScreenshot, BarsClearTheNotchAndTheBanner) {
     EXPECT_GT(pixel(mid, screen.height - kBanner - 40)[2], 200) << "bottom bar above the banner";
     ScreenSizeHelper::SetBannerHeightSource(nullptr);
     SetSimulatedNotch(0);
+    SetVirtualScreen(1080, 1920);
+}
+
+// The scene stacks put the family's folder before every template name.
+TEST(SceneFamily, SceneManagerOpensTemplatesFromTheCurrentFamily) {
+    engine::App app(engine::AppOptions::Headless());
+    GameData::ResetForTests();
+    GameData::Get() = GameData();
+    OrientationHelper::ResetForTests();
+    OrientationDevice::ResetForTests();
+    SetVirtualScreen(1080, 1920);
+    engine::Object::Create("splash")->AddComponent<BehaviourScript>()->StartRoutine(
+        OrientationHelper::StartInitialized());
+    for (int i = 0; i < 2; ++i) app.RunFrame(0.02f);
+    auto& folder = Halcyra::ScenesManager::OrientationString();
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(folder(), "vertical");
+    EXPECT_EQ(Halcyra::ScenesManager::MySceneManager::GetFront()->SceneCount(), 0);
+    OrientationDevice::SetHeldOrientation(orientation_code::kLandscapeLeft);
+    for (int i = 0; i < 6; ++i) app.RunFrame(0.1f);
+    EXPECT_EQ(folder(), "horizontal");
+    OrientationHelper::ResetForTests();
+    OrientationDevice::ResetForTests();
     SetVirtualScreen(1080, 1920);
 }
 
