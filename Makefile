@@ -40,7 +40,7 @@ test-asan: deps
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DVELMORA_FUZZ=ON -DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_BENCH=OFF
-	cmake --build $(BUILD_FUZZ) -j $(JOBS)
+	cmake --build $(BUILD_FUZZ) -j $(JOBS) --target $$(cat $(BUILD_FUZZ)/fuzzers.txt)
 	./tools/run_fuzzers.sh $(BUILD_FUZZ) $(FUZZ_SECONDS)
 
 test: check test-asan fuzz
