@@ -138,7 +138,10 @@ engine::Routine ContentTask::Fetch(engine::WebRequest request,
                                  *result = answer;
                                  *done = true;
                              });
-    co_await engine::WaitUntil([done] { return *done; });
+    // Named, not a temporary in the co_await: g++ 12 destroys a temporary
+    // holding captures twice there (seen under ASan as a double release).
+    engine::WaitInstruction answered = engine::WaitUntil([done] { return *done; });
+    co_await answered;
     request_ = 0;
 }
 
@@ -161,7 +164,8 @@ engine::Routine ContentTask::DownloadFromAzure() {
                                  (reply->error.empty() ? "" : " (" + reply->error + ")"));
             progress_ = 0;
             tag_ = "connect error";
-            co_await engine::WaitForSeconds(GetWaitForSeconds());
+            const engine::WaitInstruction wait = engine::WaitForSeconds(GetWaitForSeconds());
+            co_await wait;
             continue;
         }
 
@@ -174,7 +178,8 @@ engine::Routine ContentTask::DownloadFromAzure() {
             engine::Log::Warning("你已经被屏蔽: " + TaskId());
             progress_ = 0;
             tag_ = "shield user";
-            co_await engine::WaitForSeconds(GetWaitForSeconds());
+            const engine::WaitInstruction wait = engine::WaitForSeconds(GetWaitForSeconds());
+            co_await wait;
             continue;
         }
 
@@ -184,7 +189,8 @@ engine::Routine ContentTask::DownloadFromAzure() {
             engine::Log::Warning("下载失败: " + file->error);
             progress_ = file->progress;
             tag_ = file->error;
-            co_await engine::WaitForSeconds(GetWaitForSeconds());
+            const engine::WaitInstruction wait = engine::WaitForSeconds(GetWaitForSeconds());
+            co_await wait;
             continue;
         }
         engine::Log::Info("下载成功: " + TaskId());

@@ -93,7 +93,9 @@ protected:
 engine::Routine AnswerAfter(std::vector<std::string>* log, std::string name, float seconds,
                             std::any value, RequestTask::Completion done) {
     log->push_back("start " + name);
-    co_await engine::WaitForSeconds(seconds);
+    const engine::WaitInstruction wait =
+        engine::WaitForSeconds(seconds);  // named: see content_task.cpp
+    co_await wait;
     log->push_back("end " + name);
     done(std::move(value));
 }
