@@ -14,6 +14,7 @@
 #include "screens/widgets/booster_coins_ui.h"
 #include "screens/widgets/button_sound.h"
 #include "screens/widgets/panel_complex_button.h"
+#include "screens/widgets/scroll_center_rect.h"
 
 namespace {
 
@@ -190,6 +191,69 @@ TEST_F(TabControl, ClickChoosesTheEntryReportsItsIndexAndSlidesTheHighlight) {
     EXPECT_LT(x, 200);
     Step(0.05f, 6);
     EXPECT_FLOAT_EQ(panel_->rectTransform.Get()->Rect().anchored_position.x, 200);
+}
+
+// Four pages of 300 units in a 300-unit viewport.
+class Pager : public Widgets {
+protected:
+    void SetUp() override {
+        Widgets::SetUp();
+        engine::Object* view = engine::Object::Create("pager");
+        view->Rect().SetSizeDelta({300, 200});
+        engine::Object* content = engine::Object::Create("content", view);
+        content->Rect().SetAnchors({0, 0.5f}, {0, 0.5f});
+        content->Rect().SetPivot({0, 0.5f});
+        content->Rect().SetSizeDelta({1200, 200});
+        for (int i = 0; i < 4; ++i) {
+            engine::Object* page = engine::Object::Create("page" + std::to_string(i), content);
+            page->Rect().SetAnchors({0, 0.5f}, {0, 0.5f});
+            page->Rect().SetSizeDelta({300, 200});
+            page->Rect().SetAnchoredPosition({150.0f + 300.0f * static_cast<float>(i), 0});
+        }
+        scroll_ = view->AddComponent<ScrollCenterRect>();
+        scroll_->content = content->GetHandle();
+        scroll_->vertical = false;
+        scroll_->inertia = false;
+        scroll_->movement_type = engine::ScrollRect::MovementType::Clamped;
+        scroll_->SetHorizontalNormalizedPosition(0);
+        scroll_->Initialized([this](int page) { settled_.push_back(page); });
+        Step(1.0f / 30, 2);
+    }
+    // A short drag that moves the content by `delta` of the normalized range.
+    void Flick(float delta) {
+        engine::PointerEventData data;
+        scroll_->OnBeginDrag(data);
+        // What a drag does: the content follows the finger (900 units of travel).
+        engine::RectTransform& content = scroll_->content.Get()->Rect();
+        content.SetAnchoredPosition(content.anchored_position - engine::Vec2{900 * delta, 0});
+        scroll_->OnEndDrag(data);
+        Step(1.0f / 30, 12);  // 0.4 s: the 0.25 s centring is over
+    }
+    ScrollCenterRect* scroll_ = nullptr;
+    std::vector<int> settled_;
+};
+
+TEST_F(Pager, ShortFlickTurnsOnePageAndSettlesCentred) {
+    ASSERT_EQ(scroll_->child_transforms.size(), 4u);
+    EXPECT_EQ(scroll_->CalcCenterIndex(), 0);
+    Flick(0.05f);
+    EXPECT_THAT(settled_, ElementsAre(1));
+    EXPECT_NEAR(scroll_->HorizontalNormalizedPosition(), 1.0f / 3, 1e-3f);
+    Flick(-0.05f);
+    EXPECT_THAT(settled_, ElementsAre(1, 0));
+    EXPECT_NEAR(scroll_->HorizontalNormalizedPosition(), 0, 1e-3f);
+}
+
+TEST_F(Pager, LongDragSettlesOnTheNearestPageAndTheLastPageHolds) {
+    Flick(0.6f);  // page 2 is nearest: no extra page
+    EXPECT_THAT(settled_, ElementsAre(2));
+    EXPECT_NEAR(scroll_->HorizontalNormalizedPosition(), 2.0f / 3, 1e-3f);
+    Flick(0.3f);  // clamped at the end: page 3
+    // A forward flick at the last page (pulled past the end) stays there.
+    scroll_->movement_type = engine::ScrollRect::MovementType::Elastic;
+    Flick(0.02f);
+    EXPECT_THAT(settled_, ElementsAre(2, 3, 3));
+    EXPECT_NEAR(scroll_->HorizontalNormalizedPosition(), 1, 1e-3f);
 }
 
 }  // namespace
