@@ -12,6 +12,7 @@
 #include "engine/app/input.h"
 #include "engine/base/log.h"
 #include "engine/core/frame_clock.h"
+#include "engine/templates/component_registry.h"
 #include "engine/tween/tween_manager.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -19,6 +20,7 @@
 #include "engine/ui/widgets.h"
 #include "screens/spotlight/circle_tutorial.h"
 #include "screens/spotlight/rectangle_tutorial.h"
+#include "screens/spotlight/spotlight_components.h"
 #include "screens/spotlight/spotlight_image.h"
 
 namespace {
@@ -344,6 +346,34 @@ TEST_F(SpotlightTest, ScreenshotsShowTheHoleAroundTheButton) {
             EXPECT_LT(ring[1], 40) << "outside the rectangle the table is dimmed";
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A template can hold an overlay: the registered behaviour finds its image
+// and filters touches like one built in code.
+TEST_F(SpotlightTest, RegisteredPartsBuildAWorkingOverlay) {
+    engine::ComponentRegistry registry;
+    RegisterSpotlightComponents(registry);
+    Build(Kind::Circle);
+    engine::Object* from_template = Stretched("template_overlay");
+    ASSERT_NE(registry.Create("SpotlightImage", *from_template), nullptr);
+    auto* rectangle =
+        dynamic_cast<RectangleTutorial*>(registry.Create("RectangleTutorial", *from_template));
+    ASSERT_NE(rectangle, nullptr);
+    SpotlightImage* image = from_template->GetComponent<SpotlightImage>();
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(image->shape == SpotlightShape::Rectangle);
+    rectangle->SetTarget(&button_->Rect(), true, 1);
+    Run(1);
+    const std::shared_ptr<SpotlightMaterial> material = rectangle->Material();
+    ASSERT_NE(material, nullptr);
+    EXPECT_TRUE(material == image->material);
+    EXPECT_NEAR(Float(SpotlightMaterial::kWidth), 0, 0.01f);  // the circle overlay is untouched
+    EXPECT_NEAR(material->GetFloat(SpotlightMaterial::kWidth), 100, 0.01f);
+    EXPECT_FALSE(rectangle->IsRaycastLocationValid(kButtonCenterScreen));
 }
 
 }  // namespace
