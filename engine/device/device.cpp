@@ -83,10 +83,10 @@ PixelSize Device::DisplaySize() {
     return ScreenSize();
 }
 
-PixelRect Device::SafeArea() {
+WindowRect Device::SafeArea() {
     const PixelSize size = ScreenSize();
     const SafeInsets& insets = State().insets;
-    PixelRect area{insets.left, insets.bottom, size.width - insets.left - insets.right,
+    WindowRect area{insets.left, insets.bottom, size.width - insets.left - insets.right,
                    size.height - insets.bottom - insets.top};
     // Insets larger than the window leave an empty area, never a negative one.
     area.width = std::max(area.width, 0);

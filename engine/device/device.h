@@ -42,12 +42,12 @@ struct PixelSize {
 };
 
 // In pixels, origin at the bottom-left of the window (y up, like the canvas).
-struct PixelRect {
+struct WindowRect {
     int x = 0;
     int y = 0;
     int width = 0;
     int height = 0;
-    friend bool operator==(PixelRect, PixelRect) = default;
+    friend bool operator==(WindowRect, WindowRect) = default;
 };
 
 // Insets of a simulated notch or rounded corners, in pixels.
@@ -75,7 +75,7 @@ public:
     // The monitor's resolution; the window size when there is no video.
     static PixelSize DisplaySize();
 
-    static PixelRect SafeArea();
+    static WindowRect SafeArea();
     static void SetSimulatedInsets(SafeInsets insets);
 
     static ScreenOrientation OrientationFor(PixelSize size);

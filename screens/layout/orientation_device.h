@@ -19,9 +19,8 @@
 // Main thread only.
 #include "engine/core/component.h"
 
-// Screen pixels. (The device facts' own pixel types are not used in this
-// header, so that UI code can include it: engine/device and engine/render
-// both name a PixelRect.)
+// Screen pixels, in types of this header's own so that UI code including it
+// does not pull in the device facts.
 struct ScreenExtent {
     int width = 0;
     int height = 0;

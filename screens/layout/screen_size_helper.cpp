@@ -20,7 +20,7 @@ SafeRect ScreenSizeHelper::SafeArea() {
     // The device facts compute the area over their own idea of the screen;
     // its insets are carried over to the screen the app really draws in.
     const engine::PixelSize facts = engine::Device::ScreenSize();
-    const engine::PixelRect area = engine::Device::SafeArea();
+    const engine::WindowRect area = engine::Device::SafeArea();
     const ScreenExtent screen = OrientationDevice::ScreenSize();
     if (facts.width == screen.width && facts.height == screen.height) {
         return {area.x, area.y, area.width, area.height};

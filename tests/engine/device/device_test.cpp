@@ -29,11 +29,11 @@ TEST(Device, OrientationFollowsTheWindowShape) {
 
 TEST(Device, SafeAreaIsTheWindowUnlessInsetsAreSimulated) {
     Device::SetHeadlessWindowSize({1080, 1920});
-    EXPECT_EQ(Device::SafeArea(), (PixelRect{0, 0, 1080, 1920}));
+    EXPECT_EQ(Device::SafeArea(), (WindowRect{0, 0, 1080, 1920}));
     Device::SetSimulatedInsets({0, 34, 0, 88});
-    EXPECT_EQ(Device::SafeArea(), (PixelRect{0, 34, 1080, 1920 - 34 - 88}));
+    EXPECT_EQ(Device::SafeArea(), (WindowRect{0, 34, 1080, 1920 - 34 - 88}));
     Device::SetSimulatedInsets({2000, -5, 0, 0});  // nonsense from a setting stays harmless
-    EXPECT_EQ(Device::SafeArea(), (PixelRect{2000, 0, 0, 1920}));
+    EXPECT_EQ(Device::SafeArea(), (WindowRect{2000, 0, 0, 1920}));
     Device::SetSimulatedInsets({});
 }
 
