@@ -18,6 +18,28 @@ LevelGoal Goal(int seconds, int moves, int clear, int collect) {
     return goal;
 }
 
+TEST(JudgeGoal, ReachedFirstFailureOnlyWhenSettled) {
+    struct Case {
+        LevelGoal goal;
+        GoalCounters counters;
+        bool settling;
+        GoalVerdict expected;
+    } cases[] = {
+        {Goal(0, 30, 0, 2), {30, 0, 0, 1}, kSettled, GoalVerdict::kFailed},
+        {Goal(0, 30, 0, 2), {30, 0, 0, 1}, kSettling, GoalVerdict::kNone},
+        {Goal(0, 30, 0, 2), {30, 0, 0, 2}, kSettling, GoalVerdict::kReached},
+        {Goal(0, 30, 0, 2), {29, 0, 0, 1}, kSettled, GoalVerdict::kNone},
+        {Goal(0, 30, 2, 0), {35, 0, 2, 0}, kSettled, GoalVerdict::kReached},  // reached beats out
+        {Goal(60, 0, 2, 0), {0, 60, 1, 0}, kSettled, GoalVerdict::kFailed},
+        {Goal(60, 30, 2, 0), {10, 90, 1, 0}, kSettled, GoalVerdict::kNone},  // moves decide
+        {Goal(0, 0, 0, 0), {500, 5000, 0, 0}, kSettled, GoalVerdict::kNone},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(JudgeGoal(c.goal, c.counters, c.settling), c.expected)
+            << c.counters.moves << " " << c.counters.seconds << " " << c.settling;
+    }
+}
+
 TEST(GoalTracker, MoveLimitFailsHalfASecondAfterTheLastMove) {
     GoalTracker tracker(Goal(0, 30, 2, 0));
     tracker.UpdateStep(29);
