@@ -46,6 +46,7 @@ struct Record {
     bool relative = false;
     bool locked = false;       // a sequence that started: no more building
     bool loop_fresh = true;    // a sequence whose current loop was not entered yet
+    bool completing = false;   // CompleteRecord is running its callbacks
     std::int32_t parent = -1;  // owning sequence, -1 at top level
     Kind kind = Kind::Tween;
     Mode mode = Mode::Empty;
@@ -505,7 +506,11 @@ void Advance(std::uint32_t index, float new_time) {
         loop = finished ? std::max(r->loops - 1, 0) : r->completed_loops;
         position = duration;
     } else {
-        finished = r->loops >= 0 && local >= duration * static_cast<float>(r->loops);
+        // Reaching the clamped end counts as finished even when (delay + d) - delay
+        // rounds to just below d in float; otherwise such a tween would stop
+        // short of its end for good, since its time cannot pass `total`.
+        finished = r->loops >= 0 &&
+                   (local >= duration * static_cast<float>(r->loops) || new_time >= total);
         if (finished) {
             loop = std::max(r->loops - 1, 0);
             position = duration;
@@ -578,10 +583,16 @@ void Lock(std::uint32_t index) {
 
 void CompleteRecord(std::uint32_t index) {
     Record& r = At(index);
+    // A callback fired by this completion that asks to complete (or to kill
+    // with completion) again would otherwise recurse without end.
+    if (r.completing) return;
+    r.completing = true;
+    const std::uint32_t generation = r.generation;
     // An endless tween completes at the end of the loop it is in.
     if (r.loops < 0) r.loops = r.completed_loops + 1;
     r.paused = false;
     Advance(index, TotalTime(r));
+    if (Record* live = Live(index, generation)) live->completing = false;
 }
 
 Record* Resolve(const Tween& tween) {

@@ -80,6 +80,19 @@ TEST_F(TweenTest, DelayHoldsValueAndStartCallback) {
     EXPECT_FLOAT_EQ(x, 2.5f);
 }
 
+// (delay + duration) - delay can round to just below the duration in float;
+// such tweens must still reach their end and complete, whatever the delay.
+TEST_F(TweenTest, DelayedTweensAlwaysComplete) {
+    int completed = 0;
+    for (int i = 0; i < 40; ++i) {
+        const float delay = 0.9f + 0.035f * static_cast<float>(i);
+        MoveX(1.0f, 0.5f).SetDelay(delay).OnComplete([&completed] { ++completed; });
+    }
+    Step(1.0f / 60, 200);
+    EXPECT_EQ(completed, 40);
+    EXPECT_EQ(TweenManager::ActiveCount(), 0);
+}
+
 TEST_F(TweenTest, CallbacksFireInOrderOnce) {
     MoveX(1.0f, 1.0f)
         .SetLoops(2)
@@ -345,6 +358,20 @@ TEST_F(TweenTest, KillingFromInsideCallbacksIsSafe) {
     });
     Step(0.1f, 3);
     EXPECT_EQ(log, (std::vector<std::string>{"update", "self kill", "other kill"}));
+    EXPECT_EQ(TweenManager::ActiveCount(), 0u);
+}
+
+TEST_F(TweenTest, CompletingFromItsOwnCompletionCallbackDoesNotRecurse) {
+    Sequence seq = Sequence::Create();
+    int calls = 0;
+    seq.AppendCallback([&] {
+           ++calls;
+           seq.Kill(true);
+       })
+        .AppendInterval(1.0f);
+    // Completing fires the callback at 0 s, which asks for completion again.
+    seq.Kill(true);
+    EXPECT_EQ(calls, 1);
     EXPECT_EQ(TweenManager::ActiveCount(), 0u);
 }
 
