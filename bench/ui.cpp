@@ -1,6 +1,14 @@
 // One play-screen-like frame at 1080 x 1920 with the software renderer:
 // a full-screen background, 104 card images (165 x 229) and 30 texts.
+// Cases: one card moving (what a drag costs), every card moving (the
+// worst frame: nothing can be reused), the same one-card frame with damage
+// tracking off (a full repaint), a static screen, and a half-size screen
+// where every card is drawn scaled.
 #include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
 
 #include "engine/core/world.h"
 #include "engine/render/renderer.h"
@@ -9,17 +17,51 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
 
+// Counts heap allocations so the report shows what a frame allocates. The
+// replacements pair malloc with free, which GCC cannot see through once they
+// are inlined into their callers.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+std::atomic<std::uint64_t> g_allocations{0};
+
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
 namespace {
 
 using namespace engine;
 
+// Allocations per iteration of the timed loop, shown beside the time.
+class AllocationCounter {
+public:
+    explicit AllocationCounter(benchmark::State& state) : state_(state) {}
+    ~AllocationCounter() {
+        const double frames = static_cast<double>(state_.iterations());
+        state_.counters["allocs/frame"] =
+            frames > 0 ? static_cast<double>(g_allocations.load() - start_) / frames : 0;
+    }
+
+private:
+    benchmark::State& state_;
+    std::uint64_t start_ = g_allocations.load();
+};
+
 struct Scene {
     World world;
-    std::unique_ptr<Renderer> renderer = Renderer::CreateSoftware(1080, 1920);
-    UiSystem ui{renderer.get()};
+    std::unique_ptr<Renderer> renderer;
+    UiSystem ui;
     std::vector<Image*> cards;
 
-    Scene() {
+    explicit Scene(int width = 1080, int height = 1920)
+        : renderer(Renderer::CreateSoftware(width, height)), ui(renderer.get()) {
         Object* canvas = Object::Create("canvas");
         canvas->AddComponent<Canvas>();
         canvas->AddComponent<CanvasScaler>();
@@ -50,6 +92,7 @@ struct Scene {
 void BM_FrameChanging(benchmark::State& state) {
     Scene scene;
     float t = 0;
+    AllocationCounter allocations(state);
     for (auto _ : state) {
         // Nudge one card so every frame has to be drawn.
         t += 1;
@@ -59,9 +102,54 @@ void BM_FrameChanging(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameChanging)->Unit(benchmark::kMillisecond);
 
+void BM_FrameChangingFullRepaint(benchmark::State& state) {
+    Scene scene;
+    scene.renderer->SetDamageTracking(false);
+    float t = 0;
+    AllocationCounter allocations(state);
+    for (auto _ : state) {
+        t += 1;
+        scene.cards[0]->GetObject()->Rect().anchored_position.x = -450 + (static_cast<int>(t) % 7);
+        benchmark::DoNotOptimize(scene.ui.RenderFrame(scene.world));
+    }
+}
+BENCHMARK(BM_FrameChangingFullRepaint)->Unit(benchmark::kMillisecond);
+
+void BM_FrameEverythingMoves(benchmark::State& state) {
+    Scene scene;
+    int t = 0;
+    AllocationCounter allocations(state);
+    for (auto _ : state) {
+        // Every card shifts, so the whole table is damaged.
+        ++t;
+        for (std::size_t i = 0; i < scene.cards.size(); ++i) {
+            scene.cards[i]->GetObject()->Rect().anchored_position.x =
+                -450.0f + static_cast<float>(i % 10) * 100 + static_cast<float>(t % 5);
+        }
+        benchmark::DoNotOptimize(scene.ui.RenderFrame(scene.world));
+    }
+}
+BENCHMARK(BM_FrameEverythingMoves)->Unit(benchmark::kMillisecond);
+
+void BM_FrameEverythingMovesHalfSize(benchmark::State& state) {
+    Scene scene(540, 960);
+    int t = 0;
+    AllocationCounter allocations(state);
+    for (auto _ : state) {
+        ++t;
+        for (std::size_t i = 0; i < scene.cards.size(); ++i) {
+            scene.cards[i]->GetObject()->Rect().anchored_position.x =
+                -450.0f + static_cast<float>(i % 10) * 100 + static_cast<float>(2 * (t % 5));
+        }
+        benchmark::DoNotOptimize(scene.ui.RenderFrame(scene.world));
+    }
+}
+BENCHMARK(BM_FrameEverythingMovesHalfSize)->Unit(benchmark::kMillisecond);
+
 void BM_FrameStatic(benchmark::State& state) {
     Scene scene;
     scene.ui.RenderFrame(scene.world);
+    AllocationCounter allocations(state);
     for (auto _ : state) benchmark::DoNotOptimize(scene.ui.RenderFrame(scene.world));
 }
 BENCHMARK(BM_FrameStatic)->Unit(benchmark::kMillisecond);

@@ -108,6 +108,10 @@ std::vector<float> FillPolygon(const FillSettings& fill) {
 }
 
 void DrawList::Clear() {
+    for (DrawPass& pass : passes_) {
+        pass.commands.clear();
+        spare_commands_.push_back(std::move(pass.commands));
+    }
     passes_.clear();
     vertices_.clear();
     indices_.clear();
@@ -116,7 +120,12 @@ void DrawList::Clear() {
 }
 
 void DrawList::BeginPass(SDL_Texture* target, int width, int height, Rgba clear) {
-    passes_.push_back(DrawPass{target, width, height, clear, {}});
+    std::vector<DrawCommand> commands;
+    if (!spare_commands_.empty()) {
+        commands = std::move(spare_commands_.back());
+        spare_commands_.pop_back();
+    }
+    passes_.push_back(DrawPass{target, width, height, clear, std::move(commands)});
     clip_.reset();
 }
 

@@ -118,6 +118,9 @@ private:
                     const UvRect& uv, std::span<const float> xy, const Rgba& color);
 
     std::vector<DrawPass> passes_;
+    // Command vectors of cleared passes, kept with their capacity so a
+    // steady frame rebuilds its list without touching the heap.
+    std::vector<std::vector<DrawCommand>> spare_commands_;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     std::optional<PixelRect> clip_;

@@ -14,6 +14,19 @@ namespace {
 // The software blitters are fastest on this layout, and the window's
 // renderer takes it natively too.
 constexpr Uint32 kTextureFormat = SDL_PIXELFORMAT_ARGB8888;
+// A stretched copy bigger than this per side is drawn by SDL's own scaler.
+constexpr int kMaxScaledSide = 8192;
+// More separate damaged rectangles than this are merged into one.
+constexpr std::size_t kMaxDamageRects = 8;
+// Stretched copies not drawn for this many frames are dropped by Sweep.
+constexpr std::uint64_t kScaledIdleFrames = 120;
+
+bool AllOpaque(const std::vector<std::uint8_t>& rgba) {
+    for (std::size_t i = 3; i < rgba.size(); i += 4) {
+        if (rgba[i] != 255) return false;
+    }
+    return true;
+}
 
 std::string SdlError(const char* what) {
     return std::string(what) + ": " + SDL_GetError();
@@ -69,6 +82,7 @@ bool Renderer::ResizeSoftware(int width, int height) {
         // new renderer only if recreated, so the caches start again.
         texts_.reset();
         textures_.clear();
+        DropScaledTextures();
         alive_.reset();
         SDL_DestroyRenderer(renderer_);
         SDL_FreeSurface(surface_);
@@ -95,6 +109,9 @@ bool Renderer::Init() {
         fonts_->AddSystemFonts();
     }
     texts_ = std::make_unique<TextCache>(renderer_, *fonts_);
+    SDL_RendererInfo info{};
+    software_ = surface_ != nullptr || (SDL_GetRendererInfo(renderer_, &info) == 0 &&
+                                        (info.flags & SDL_RENDERER_SOFTWARE));
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     // Probe the premultiplied blend on a throw-away texture: the software
     // back end refuses custom blend modes.
@@ -112,6 +129,7 @@ bool Renderer::Init() {
 Renderer::~Renderer() {
     texts_.reset();
     textures_.clear();
+    DropScaledTextures();
     alive_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);  // frees every texture it made
     if (surface_) SDL_FreeSurface(surface_);
@@ -153,6 +171,7 @@ SDL_Texture* Renderer::TextureFor(const std::shared_ptr<const ImagePixels>& imag
                       image->Width() * 4, kTextureFormat, converted.data(), image->Width() * 4);
     SDL_UpdateTexture(it->second.texture, nullptr, converted.data(), image->Width() * 4);
     it->second.version = image->Version();
+    it->second.opaque = AllOpaque(image->Rgba());
     dirty_ = true;
     return it->second.texture;
 }
@@ -162,6 +181,18 @@ void Renderer::Sweep() {
         if (it->second.image.expired()) {
             SDL_DestroyTexture(it->second.texture);
             it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = scaled_.begin(); it != scaled_.end();) {
+        const auto source = textures_.find(it->first.image);
+        const bool stale = source == textures_.end() ||
+                           source->second.version != it->first.version ||
+                           it->second.last_used + kScaledIdleFrames < frames_drawn_;
+        if (stale) {
+            SDL_DestroyTexture(it->second.texture);
+            it = scaled_.erase(it);
         } else {
             ++it;
         }
@@ -190,108 +221,505 @@ std::shared_ptr<RenderTarget> Renderer::CreateTarget(int width, int height) {
     return target;
 }
 
-// The software rasteriser's triangle path is slow for big quads, so
-// axis-aligned quads of one colour go through its blitter instead; any other
-// run of triangles still goes through SDL_RenderGeometry.
-void Renderer::DrawSoftwareQuads(SDL_Texture* texture, const DrawCommand& cmd,
-                                 const std::vector<SDL_Vertex>& vertices,
-                                 const std::vector<int>& indices) {
-    const SDL_Vertex* v = vertices.data() + cmd.first_vertex;
-    const int* idx = indices.data() + cmd.first_index;
-    int w = 0, h = 0;
-    SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
-    std::uint32_t i = 0;
-    const auto same_color = [](const SDL_Color& a, const SDL_Color& b) {
-        return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
-    };
-    while (i < cmd.index_count) {
-        const int b = idx[i];
-        const bool quad = i + 6 <= cmd.index_count && idx[i + 1] == b + 1 && idx[i + 2] == b + 2 &&
-                          idx[i + 3] == b && idx[i + 4] == b + 2 && idx[i + 5] == b + 3;
-        if (quad) {
-            const SDL_Vertex& p0 = v[b];      // bottom-left
-            const SDL_Vertex& p1 = v[b + 1];  // bottom-right
-            const SDL_Vertex& p2 = v[b + 2];  // top-right
-            const SDL_Vertex& p3 = v[b + 3];  // top-left
-            const bool aligned = p0.position.y == p1.position.y && p2.position.y == p3.position.y &&
-                                 p0.position.x == p3.position.x && p1.position.x == p2.position.x &&
-                                 p1.position.x > p0.position.x && p0.position.y > p3.position.y;
-            const bool uv_aligned =
-                p0.tex_coord.x == p3.tex_coord.x && p1.tex_coord.x == p2.tex_coord.x &&
-                p0.tex_coord.y == p1.tex_coord.y && p2.tex_coord.y == p3.tex_coord.y &&
-                p1.tex_coord.x > p0.tex_coord.x && p0.tex_coord.y > p3.tex_coord.y;
-            if (aligned && uv_aligned && same_color(p0.color, p1.color) &&
-                same_color(p0.color, p2.color) && same_color(p0.color, p3.color)) {
-                const SDL_Rect src{
-                    static_cast<int>(std::lround(p3.tex_coord.x * w)),
-                    static_cast<int>(std::lround(p3.tex_coord.y * h)),
-                    static_cast<int>(std::lround((p1.tex_coord.x - p3.tex_coord.x) * w)),
-                    static_cast<int>(std::lround((p1.tex_coord.y - p3.tex_coord.y) * h))};
-                const SDL_FRect dst{p3.position.x, p3.position.y, p1.position.x - p3.position.x,
-                                    p1.position.y - p3.position.y};
-                SDL_SetTextureColorMod(texture, p0.color.r, p0.color.g, p0.color.b);
-                SDL_SetTextureAlphaMod(texture, p0.color.a);
-                if (src.w > 0 && src.h > 0) SDL_RenderCopyF(renderer_, texture, &src, &dst);
-                i += 6;
-                continue;
-            }
-        }
-        // Not a plain quad: this triangle through the general path.
-        SDL_SetTextureColorMod(texture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(texture, 255);
-        const int tri[3] = {idx[i], idx[i + 1], idx[i + 2]};
-        SDL_RenderGeometry(renderer_, texture, v, static_cast<int>(cmd.vertex_count), tri, 3);
-        i += 3;
+std::size_t Renderer::ScaledKeyHash::operator()(const ScaledKey& k) const {
+    std::size_t h = std::hash<std::uint64_t>()(k.image) ^ (std::size_t{k.version} << 1);
+    for (int v : {k.sx, k.sy, k.sw, k.sh, k.dw, k.dh}) {
+        h = h * 1000003u ^ std::hash<int>()(v);
     }
-    SDL_SetTextureColorMod(texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(texture, 255);
+    return h;
 }
 
-void Renderer::Draw(const DrawList& list) {
+void Renderer::DropScaledTextures() {
+    // The textures themselves die with their SDL renderer.
+    scaled_.clear();
+}
+
+// Stretches the region once with the same linear filter SDL applies to every
+// scaled blit, so the cached texture draws exactly what a scaled copy would,
+// and a clipped copy of it stays pixel-exact (SDL's clipped scaled blits
+// recompute the source rectangle and can shift by a texel).
+SDL_Texture* Renderer::ScaledTextureFor(const ImagePixels& image, const SDL_Rect& src, int dw,
+                                        int dh) {
+    const ScaledKey key{image.Id(), image.Version(), src.x, src.y, src.w, src.h, dw, dh};
+    if (auto it = scaled_.find(key); it != scaled_.end()) {
+        it->second.last_used = frames_drawn_;
+        return it->second.texture;
+    }
+    if (dw <= 0 || dh <= 0 || dw > kMaxScaledSide || dh > kMaxScaledSide || src.x < 0 ||
+        src.y < 0 || src.w <= 0 || src.h <= 0 || src.x + src.w > image.Width() ||
+        src.y + src.h > image.Height()) {
+        return nullptr;
+    }
+    SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint8_t*>(image.Rgba().data()), image.Width(), image.Height(), 32,
+        image.Width() * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* native = whole ? SDL_ConvertSurfaceFormat(whole, kTextureFormat, 0) : nullptr;
+    SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, dw, dh, 32, kTextureFormat);
+    SDL_Texture* texture = nullptr;
+    if (native && scaled && SDL_SoftStretchLinear(native, &src, scaled, nullptr) == 0) {
+        texture = SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STATIC, dw, dh);
+        if (texture) SDL_UpdateTexture(texture, nullptr, scaled->pixels, scaled->pitch);
+    }
+    if (!texture) Log::Warning(SdlError("Renderer: stretched copy of an image"));
+    SDL_FreeSurface(scaled);
+    SDL_FreeSurface(native);
+    SDL_FreeSurface(whole);
+    if (!texture) return nullptr;
+    scaled_.emplace(key, ScaledTexture{texture, frames_drawn_});
+    return texture;
+}
+
+Renderer::CommandTexture Renderer::TextureOf(const DrawCommand& cmd, bool into_target) {
+    CommandTexture out;
+    out.texture = cmd.source.texture;
+    if (!out.texture && cmd.source.image) {
+        out.texture = TextureFor(cmd.source.image);
+        if (out.texture) {
+            out.image = cmd.source.image.get();
+            const auto it = textures_.find(out.image->Id());
+            // Only on the screen: its alpha is always full, so copying an
+            // opaque pixel equals blending it; a target keeps its own alpha.
+            out.opaque = !into_target && cmd.blend == BlendMode::Normal && it != textures_.end() &&
+                         it->second.opaque;
+        }
+    }
+    if (cmd.blend == BlendMode::Additive) out.mode = SDL_BLENDMODE_ADD;
+    if (cmd.blend == BlendMode::Premultiplied && SupportsPremultiplied()) out.mode = premultiplied_;
+    // Into a render target, colours are accumulated premultiplied so the
+    // target composites correctly later (where the back end allows it).
+    if (into_target && cmd.blend == BlendMode::Normal && SupportsPremultiplied()) {
+        out.mode = SDL_ComposeCustomBlendMode(
+            SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+            SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+    }
+    return out;
+}
+
+namespace {
+
+bool IsQuadPattern(const int* idx, std::uint32_t i, std::uint32_t count) {
+    const int b = idx[i];
+    return i + 6 <= count && idx[i + 1] == b + 1 && idx[i + 2] == b + 2 && idx[i + 3] == b &&
+           idx[i + 4] == b + 2 && idx[i + 5] == b + 3;
+}
+
+bool SameColor(const SDL_Color& a, const SDL_Color& b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+// A quad that the blitter draws exactly: axis-aligned on screen and in the
+// texture, not mirrored, one colour.
+struct Blit {
+    bool ok = false;
+    SDL_Rect src{};
+    SDL_FRect dst{};
+    SDL_Color color{};
+};
+
+Blit BlitOf(const SDL_Vertex* v, const int* idx, int tex_w, int tex_h) {
+    Blit out;
+    const int b = idx[0];
+    const SDL_Vertex& p0 = v[b];      // bottom-left
+    const SDL_Vertex& p1 = v[b + 1];  // bottom-right
+    const SDL_Vertex& p2 = v[b + 2];  // top-right
+    const SDL_Vertex& p3 = v[b + 3];  // top-left
+    const bool aligned = p0.position.y == p1.position.y && p2.position.y == p3.position.y &&
+                         p0.position.x == p3.position.x && p1.position.x == p2.position.x &&
+                         p1.position.x > p0.position.x && p0.position.y > p3.position.y;
+    const bool uv_aligned = p0.tex_coord.x == p3.tex_coord.x && p1.tex_coord.x == p2.tex_coord.x &&
+                            p0.tex_coord.y == p1.tex_coord.y && p2.tex_coord.y == p3.tex_coord.y &&
+                            p1.tex_coord.x > p0.tex_coord.x && p0.tex_coord.y > p3.tex_coord.y;
+    if (!aligned || !uv_aligned || !SameColor(p0.color, p1.color) ||
+        !SameColor(p0.color, p2.color) || !SameColor(p0.color, p3.color)) {
+        return out;
+    }
+    out.src = {static_cast<int>(std::lround(p3.tex_coord.x * tex_w)),
+               static_cast<int>(std::lround(p3.tex_coord.y * tex_h)),
+               static_cast<int>(std::lround((p1.tex_coord.x - p3.tex_coord.x) * tex_w)),
+               static_cast<int>(std::lround((p1.tex_coord.y - p3.tex_coord.y) * tex_h))};
+    // Float noise from composing transforms (59.9999 wide) would make SDL
+    // stretch a quad that is really drawn at its size, a pixel narrower.
+    const auto snap = [](float f) {
+        const float r = std::round(f);
+        return std::fabs(f - r) < 1e-3f ? r : f;
+    };
+    out.dst = {snap(p3.position.x), snap(p3.position.y), snap(p1.position.x - p3.position.x),
+               snap(p1.position.y - p3.position.y)};
+    out.color = p0.color;
+    out.ok = out.src.w > 0 && out.src.h > 0;
+    return out;
+}
+
+// The pixels SDL's software copy writes for `dst` (it truncates).
+PixelRect BlitPixels(const SDL_FRect& dst) {
+    return {static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
+            static_cast<int>(dst.h)};
+}
+
+bool Contains(const PixelRect& outer, const PixelRect& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+
+PixelRect Union(const PixelRect& a, const PixelRect& b) {
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool Overlaps(const PixelRect& a, const PixelRect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+std::int64_t Area(const PixelRect& r) {
+    return r.Empty() ? 0 : static_cast<std::int64_t>(r.w) * r.h;
+}
+
+// Splits a pass into units; indices that point outside their command's
+// vertices make no unit (SDL would refuse to draw them too).
+}  // namespace
+
+void Renderer::CollectUnits(const DrawList& list, const DrawPass& pass, std::vector<Unit>& out) {
+    out.clear();
     const auto& vertices = list.Vertices();
     const auto& indices = list.Indices();
+    for (std::uint32_t c = 0; c < pass.commands.size(); ++c) {
+        const DrawCommand& cmd = pass.commands[c];
+        const SDL_Vertex* v = vertices.data() + cmd.first_vertex;
+        const int* idx = indices.data() + cmd.first_index;
+        for (std::uint32_t i = 0; i + 3 <= cmd.index_count;) {
+            const std::uint32_t n = IsQuadPattern(idx, i, cmd.index_count) ? 6 : 3;
+            float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            bool valid = true;
+            for (std::uint32_t k = 0; k < n; ++k) {
+                const int j = idx[i + k];
+                if (j < 0 || static_cast<std::uint32_t>(j) >= cmd.vertex_count) {
+                    valid = false;
+                    break;
+                }
+                const SDL_FPoint p = v[j].position;
+                if (k == 0) {
+                    x0 = x1 = p.x;
+                    y0 = y1 = p.y;
+                } else {
+                    x0 = std::min(x0, p.x);
+                    x1 = std::max(x1, p.x);
+                    y0 = std::min(y0, p.y);
+                    y1 = std::max(y1, p.y);
+                }
+            }
+            // Finite and on a sane scale, or the unit is ignored as SDL
+            // would draw nothing sensible from it.
+            valid = valid && std::isfinite(x0) && std::isfinite(x1) && std::isfinite(y0) &&
+                    std::isfinite(y1) && std::fabs(x0) < 1e7f && std::fabs(x1) < 1e7f &&
+                    std::fabs(y0) < 1e7f && std::fabs(y1) < 1e7f;
+            if (valid) {
+                // A pixel of slack: truncation and the rasteriser's edge rule
+                // never reach further than that.
+                const int bx0 = static_cast<int>(std::floor(x0)) - 1;
+                const int by0 = static_cast<int>(std::floor(y0)) - 1;
+                const int bx1 = static_cast<int>(std::ceil(x1)) + 1;
+                const int by1 = static_cast<int>(std::ceil(y1)) + 1;
+                out.push_back({c, cmd.first_index + i, n, {bx0, by0, bx1 - bx0, by1 - by0}});
+            }
+            i += n;
+        }
+    }
+}
+
+namespace {
+
+bool SameVertex(const SDL_Vertex& a, const SDL_Vertex& b) {
+    return a.position.x == b.position.x && a.position.y == b.position.y &&
+           SameColor(a.color, b.color) && a.tex_coord.x == b.tex_coord.x &&
+           a.tex_coord.y == b.tex_coord.y;
+}
+
+}  // namespace
+
+bool Renderer::SameUnit(const DrawList& la, const DrawPass& pa, const Unit& a, const DrawList& lb,
+                        const DrawPass& pb, const Unit& b) {
+    if (a.index_count != b.index_count || !(a.bounds == b.bounds)) return false;
+    const DrawCommand& ca = pa.commands[a.command];
+    const DrawCommand& cb = pb.commands[b.command];
+    if (!(ca.source == cb.source) || ca.clip != cb.clip || ca.blend != cb.blend) return false;
+    const SDL_Vertex* va = la.Vertices().data() + ca.first_vertex;
+    const SDL_Vertex* vb = lb.Vertices().data() + cb.first_vertex;
+    for (std::uint32_t k = 0; k < a.index_count; ++k) {
+        if (!SameVertex(va[la.Indices()[a.first_index + k]], vb[lb.Indices()[b.first_index + k]])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// Adds a rectangle, merging it with any it overlaps so no pixel is repainted
+// twice; too many pieces collapse into their bounding box.
+void AddDamage(std::vector<PixelRect>& damage, PixelRect r, const PixelRect& screen) {
+    r = Intersect(r, screen);
+    if (r.Empty()) return;
+    for (std::size_t i = 0; i < damage.size();) {
+        if (Overlaps(damage[i], r)) {
+            r = Union(r, damage[i]);
+            damage.erase(damage.begin() + static_cast<std::ptrdiff_t>(i));
+            i = 0;
+        } else {
+            ++i;
+        }
+    }
+    damage.push_back(r);
+    if (damage.size() > kMaxDamageRects) {
+        PixelRect all = damage[0];
+        for (const PixelRect& d : damage) all = Union(all, d);
+        damage.assign(1, all);
+    }
+}
+
+}  // namespace
+
+bool Renderer::Stale(const TextureSource& source) const {
+    if (!source.image || source.texture) return false;
+    const auto it = textures_.find(source.image->Id());
+    return it == textures_.end() || it->second.version != source.image->Version();
+}
+
+bool Renderer::AnyStale(const DrawList& list) const {
+    for (const DrawPass& pass : list.Passes()) {
+        for (const DrawCommand& cmd : pass.commands) {
+            if (Stale(cmd.source)) return true;
+        }
+    }
+    return false;
+}
+
+bool Renderer::FindDamage(const DrawList& list, std::vector<PixelRect>& damage) {
+    damage.clear();
+    if (!surface_ || !damage_tracking_ || !has_last_ || dirty_) return false;
+    // Render-target passes change texels the screen samples without changing
+    // the screen's own list: such frames are drawn in full.
+    if (list.Passes().size() != 1 || last_.Passes().size() != 1) return false;
+    const DrawPass& pass = list.Passes()[0];
+    const DrawPass& last = last_.Passes()[0];
+    if (pass.target || last.target || !(pass.clear == last.clear)) return false;
+    const PixelRect screen{0, 0, Width(), Height()};
+    const std::vector<Unit>& now = units_;
+    const std::vector<Unit>& before = last_units_;
+    // The last list shares its images with this one, so a picture changed
+    // in place compares equal; the cached texture's version tells.
+    const auto same = [&](std::size_t i, std::size_t j) {
+        return !Stale(pass.commands[now[i].command].source) &&
+               SameUnit(list, pass, now[i], last_, last, before[j]);
+    };
+    // Common head and tail, then the middles: position by position when
+    // they are as long (a quad changed in place), wholesale when not (quads
+    // added, removed or reordered). A pixel outside every differing unit sees
+    // the same units in the same order in both frames, so it cannot change.
+    std::size_t head = 0;
+    while (head < now.size() && head < before.size() && same(head, head)) ++head;
+    std::size_t tail = 0;
+    while (tail < now.size() - head && tail < before.size() - head &&
+           same(now.size() - 1 - tail, before.size() - 1 - tail)) {
+        ++tail;
+    }
+    const std::size_t now_mid = now.size() - head - tail;
+    const std::size_t before_mid = before.size() - head - tail;
+    if (now_mid == before_mid) {
+        for (std::size_t k = head; k < head + now_mid; ++k) {
+            if (same(k, k)) continue;
+            AddDamage(damage, now[k].bounds, screen);
+            AddDamage(damage, before[k].bounds, screen);
+        }
+    } else {
+        for (std::size_t k = head; k < head + now_mid; ++k)
+            AddDamage(damage, now[k].bounds, screen);
+        for (std::size_t k = head; k < head + before_mid; ++k) {
+            AddDamage(damage, before[k].bounds, screen);
+        }
+    }
+    // A texture SDL stretches itself (not an image: a text run or any other
+    // caller's texture) recomputes its source when clipped, so such a quad
+    // is repainted whole wherever it is repainted at all.
+    for (int round = 0; round < 4; ++round) {
+        bool grew = false;
+        for (const Unit& u : now) {
+            const DrawCommand& cmd = pass.commands[u.command];
+            if (!cmd.source.texture || cmd.source.image || u.index_count != 6) continue;
+            for (const PixelRect& d : damage) {
+                if (!Overlaps(d, u.bounds) || Contains(d, Intersect(u.bounds, screen))) continue;
+                int tw = 0, th = 0;
+                SDL_QueryTexture(cmd.source.texture, nullptr, nullptr, &tw, &th);
+                const Blit blit = BlitOf(list.Vertices().data() + cmd.first_vertex,
+                                         list.Indices().data() + u.first_index, tw, th);
+                const PixelRect px = BlitPixels(blit.dst);
+                if (blit.ok && px.w == blit.src.w && px.h == blit.src.h) break;  // not stretched
+                AddDamage(damage, u.bounds, screen);
+                grew = true;
+                break;
+            }
+            if (grew) break;
+        }
+        if (!grew) break;
+        if (round == 3) return false;
+    }
+    std::int64_t area = 0;
+    for (const PixelRect& d : damage) area += Area(d);
+    // Past most of the screen the bookkeeping buys nothing.
+    return area * 10 < Area(screen) * 7;
+}
+
+bool Renderer::CoversOpaquely(const DrawList& list, const DrawPass& pass, const Unit& unit,
+                              const PixelRect& region) {
+    if (unit.index_count != 6) return false;
+    const DrawCommand& cmd = pass.commands[unit.command];
+    if (!cmd.source.image || cmd.source.texture || cmd.blend != BlendMode::Normal) return false;
+    if (cmd.clip && !Contains(*cmd.clip, region)) return false;
+    const auto it = textures_.find(cmd.source.image->Id());
+    if (it == textures_.end() || it->second.version != cmd.source.image->Version() ||
+        !it->second.opaque) {
+        return false;
+    }
+    const Blit blit =
+        BlitOf(list.Vertices().data() + cmd.first_vertex, list.Indices().data() + unit.first_index,
+               cmd.source.image->Width(), cmd.source.image->Height());
+    return blit.ok && blit.color.a == 255 && Contains(BlitPixels(blit.dst), region);
+}
+
+void Renderer::DrawUnit(const DrawList& list, const DrawCommand& cmd, const Unit& unit,
+                        const CommandTexture& tex) {
+    const SDL_Vertex* v = list.Vertices().data() + cmd.first_vertex;
+    const int* idx = list.Indices().data() + unit.first_index;
+    if (tex.texture && unit.index_count == 6) {
+        int w = 0, h = 0;
+        if (tex.image) {
+            w = tex.image->Width();
+            h = tex.image->Height();
+        } else {
+            SDL_QueryTexture(tex.texture, nullptr, nullptr, &w, &h);
+        }
+        Blit blit = BlitOf(v, idx, w, h);
+        if (blit.ok) {
+            SDL_Texture* texture = tex.texture;
+            const PixelRect px = BlitPixels(blit.dst);
+            if (tex.image && (px.w != blit.src.w || px.h != blit.src.h)) {
+                if (SDL_Texture* scaled = ScaledTextureFor(*tex.image, blit.src, px.w, px.h)) {
+                    texture = scaled;
+                    blit.src = {0, 0, px.w, px.h};
+                    blit.dst.w = static_cast<float>(px.w);
+                    blit.dst.h = static_cast<float>(px.h);
+                }
+            }
+            const bool copy = tex.opaque && blit.color.a == 255;
+            SDL_SetTextureBlendMode(texture, copy ? SDL_BLENDMODE_NONE : tex.mode);
+            SDL_SetTextureColorMod(texture, blit.color.r, blit.color.g, blit.color.b);
+            SDL_SetTextureAlphaMod(texture, blit.color.a);
+            SDL_RenderCopyF(renderer_, texture, &blit.src, &blit.dst);
+            SDL_SetTextureColorMod(texture, 255, 255, 255);
+            SDL_SetTextureAlphaMod(texture, 255);
+            return;
+        }
+    }
+    // Not a plain quad: its triangles through the general path.
+    if (tex.texture) SDL_SetTextureBlendMode(tex.texture, tex.mode);
+    SDL_RenderGeometry(renderer_, tex.texture, v, static_cast<int>(cmd.vertex_count), idx,
+                       static_cast<int>(unit.index_count));
+}
+
+void Renderer::DrawPassSoftware(const DrawList& list, const DrawPass& pass,
+                                const std::vector<Unit>& units, const PixelRect& region) {
+    const bool into_target = pass.target != nullptr;
+    const SDL_Rect region_rect{region.x, region.y, region.w, region.h};
+    // The first unit that reaches the region decides whether it needs a clear.
+    const Unit* first = nullptr;
+    for (const Unit& u : units) {
+        if (Overlaps(u.bounds, region)) {
+            first = &u;
+            break;
+        }
+    }
+    if (first) {
+        // Upload (and so learn opacity of) the image before asking.
+        const DrawCommand& cmd = pass.commands[first->command];
+        if (cmd.source.image && !cmd.source.texture) TextureFor(cmd.source.image);
+    }
+    if (into_target || !first || !CoversOpaquely(list, pass, *first, region)) {
+        SDL_RenderSetClipRect(renderer_, &region_rect);
+        const SDL_Color clear = ToSdlColor(pass.clear);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
+        SDL_RenderFillRect(renderer_, &region_rect);
+    }
+    std::uint32_t current = UINT32_MAX;
+    bool skip = false;
+    CommandTexture tex;
+    for (const Unit& u : units) {
+        if (!Overlaps(u.bounds, region)) continue;
+        const DrawCommand& cmd = pass.commands[u.command];
+        if (u.command != current) {
+            current = u.command;
+            const PixelRect clip = cmd.clip ? Intersect(*cmd.clip, region) : region;
+            skip = clip.Empty();
+            if (skip) continue;
+            const SDL_Rect clip_rect{clip.x, clip.y, clip.w, clip.h};
+            SDL_RenderSetClipRect(renderer_, &clip_rect);
+            tex = TextureOf(cmd, into_target);
+            if (!tex.texture) SDL_SetRenderDrawBlendMode(renderer_, tex.mode);
+        }
+        if (!skip) DrawUnit(list, cmd, u, tex);
+    }
+}
+
+void Renderer::DrawPassHardware(const DrawList& list, const DrawPass& pass) {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    const SDL_Color clear = ToSdlColor(pass.clear);
+    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderClear(renderer_);
+    const bool into_target = pass.target != nullptr;
+    for (const DrawCommand& cmd : pass.commands) {
+        if (cmd.clip) {
+            const SDL_Rect clip{cmd.clip->x, cmd.clip->y, cmd.clip->w, cmd.clip->h};
+            SDL_RenderSetClipRect(renderer_, &clip);
+        } else {
+            SDL_RenderSetClipRect(renderer_, nullptr);
+        }
+        const CommandTexture tex = TextureOf(cmd, into_target);
+        if (tex.texture) {
+            SDL_SetTextureBlendMode(tex.texture, tex.mode);
+        } else {
+            SDL_SetRenderDrawBlendMode(renderer_, tex.mode);
+        }
+        SDL_RenderGeometry(renderer_, tex.texture, list.Vertices().data() + cmd.first_vertex,
+                           static_cast<int>(cmd.vertex_count),
+                           list.Indices().data() + cmd.first_index,
+                           static_cast<int>(cmd.index_count));
+    }
+}
+
+void Renderer::Draw(const DrawList& list, const std::vector<PixelRect>* damage) {
+    std::vector<Unit> target_units;
     for (const DrawPass& pass : list.Passes()) {
         SDL_SetRenderTarget(renderer_, pass.target);
-        SDL_RenderSetClipRect(renderer_, nullptr);
-        const SDL_Color clear = ToSdlColor(pass.clear);
-        SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
-        SDL_RenderClear(renderer_);
-        // Into a render target, colours are accumulated premultiplied so the
-        // target composites correctly later (where the back end allows it).
-        const bool into_target = pass.target != nullptr;
-        for (const DrawCommand& cmd : pass.commands) {
-            if (cmd.clip) {
-                const SDL_Rect clip{cmd.clip->x, cmd.clip->y, cmd.clip->w, cmd.clip->h};
-                SDL_RenderSetClipRect(renderer_, &clip);
-            } else {
-                SDL_RenderSetClipRect(renderer_, nullptr);
-            }
-            SDL_Texture* texture = cmd.source.texture;
-            if (!texture && cmd.source.image) texture = TextureFor(cmd.source.image);
-            SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
-            if (cmd.blend == BlendMode::Additive) mode = SDL_BLENDMODE_ADD;
-            if (cmd.blend == BlendMode::Premultiplied && SupportsPremultiplied()) {
-                mode = premultiplied_;
-            }
-            if (into_target && cmd.blend == BlendMode::Normal && SupportsPremultiplied()) {
-                mode = SDL_ComposeCustomBlendMode(
-                    SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
-                    SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
-                    SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
-            }
-            if (texture) {
-                SDL_SetTextureBlendMode(texture, mode);
-            } else {
-                SDL_SetRenderDrawBlendMode(renderer_, mode);
-            }
-            if (surface_ && texture) {
-                DrawSoftwareQuads(texture, cmd, vertices, indices);
-            } else {
-                SDL_RenderGeometry(renderer_, texture, vertices.data() + cmd.first_vertex,
-                                   static_cast<int>(cmd.vertex_count),
-                                   indices.data() + cmd.first_index,
-                                   static_cast<int>(cmd.index_count));
-            }
+        if (!software_) {
+            DrawPassHardware(list, pass);
+            continue;
+        }
+        const bool screen_pass = &pass == &list.Passes().back() && !pass.target;
+        std::vector<Unit>& units = screen_pass ? units_ : target_units;
+        // The screen pass's units were collected to look for damage already.
+        if (!screen_pass || !units_ready_) CollectUnits(list, pass, units);
+        if (screen_pass) units_ready_ = false;
+        int w = pass.target_width, h = pass.target_height;
+        if (pass.target) {
+            SDL_QueryTexture(pass.target, nullptr, nullptr, &w, &h);
+        } else {
+            w = Width();
+            h = Height();
+        }
+        if (screen_pass && damage) {
+            for (const PixelRect& region : *damage) DrawPassSoftware(list, pass, units, region);
+        } else {
+            DrawPassSoftware(list, pass, units, PixelRect{0, 0, w, h});
         }
     }
     SDL_SetRenderTarget(renderer_, nullptr);
@@ -305,17 +733,31 @@ bool Renderer::Render(const DrawList& list) {
         last_width_ = w;
         last_height_ = h;
     }
-    if (!dirty_ && has_last_ && list == last_) {
+    if (!dirty_ && has_last_ && !AnyStale(list) && list == last_) {
         ++frames_skipped_;
         return false;
     }
+    const bool screen_only = software_ && list.Passes().size() == 1 && !list.Passes()[0].target;
+    if (screen_only) CollectUnits(list, list.Passes()[0], units_);
+    units_ready_ = screen_only;
+    const bool limited = screen_only && FindDamage(list, damage_);
     dirty_ = false;
-    Draw(list);
+    Draw(list, limited ? &damage_ : nullptr);
+    last_redrawn_area_ = static_cast<std::int64_t>(w) * h;
+    if (limited) {
+        last_redrawn_area_ = 0;
+        for (const PixelRect& d : damage_) last_redrawn_area_ += Area(d);
+    }
     // Drawing may have uploaded textures (which mark dirty); this frame
     // already shows them.
     dirty_ = false;
     if (!surface_) SDL_RenderPresent(renderer_);
     last_ = list;
+    if (screen_only) {
+        std::swap(last_units_, units_);
+    } else {
+        last_units_.clear();
+    }
     has_last_ = true;
     ++frames_drawn_;
     return true;
@@ -328,7 +770,7 @@ SDL_Surface* Renderer::ReadOutput() {
     }
     // A presented back buffer is undefined: draw the last list again, read it
     // back, and present so the window keeps showing it.
-    Draw(last_);
+    Draw(last_, nullptr);
     const int w = Width(), h = Height();
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, kTextureFormat);
     if (!out) return nullptr;
@@ -339,6 +781,15 @@ SDL_Surface* Renderer::ReadOutput() {
     }
     SDL_RenderPresent(renderer_);
     return out;
+}
+
+SDL_Surface* Renderer::ReadOutputCopy() {
+    SDL_Surface* out = ReadOutput();
+    if (!out) return nullptr;
+    SDL_Surface* copy = SDL_ConvertSurfaceFormat(out, kTextureFormat, 0);
+    if (!copy) Log::Error(SdlError("Renderer: copy of the output"));
+    SDL_FreeSurface(out);
+    return copy;
 }
 
 bool Renderer::SavePng(const std::string& path) {

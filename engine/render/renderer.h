@@ -11,6 +11,20 @@
 // was invalidated (a texture changed under the same list, a resize). A static
 // screen therefore costs only the UI walk that built the list.
 //
+// Damage tracking (software surface only, where the last frame's pixels are
+// still there): when a frame differs from the last in a few quads, only the
+// rectangles those quads covered before and cover now are cleared and
+// redrawn, with every quad that touches them clipped to them. A card being
+// dragged thus repaints a card-sized patch, not the screen. The result is the
+// same pixels as a full redraw (tests hold it to that).
+//
+// The software path also avoids SDL's slow generic paths: images keep their
+// textures in the surface's own pixel format; a quad drawn at a size other
+// than its source is stretched once into a cached texture of that size
+// instead of every frame; an image whose pixels are all opaque is copied
+// without blending on the screen, and a first quad that covers the whole
+// repainted area opaquely replaces the clear.
+//
 // Ownership: the renderer owns every SDL texture it creates (image cache,
 // text runs, render targets); objects that outlive it only drop their
 // pointers. Failures are logged; a renderer that could not be created is null.
@@ -21,6 +35,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/render/draw_list.h"
 #include "engine/render/font_library.h"
@@ -88,15 +103,75 @@ public:
     // Reads one output pixel of the last drawn frame (software back end only;
     // the window back end redraws then reads). False when out of range.
     bool ReadPixel(int x, int y, std::uint8_t rgba[4]);
+    // A copy of the last drawn frame in SDL_PIXELFORMAT_ARGB8888 that the
+    // caller frees with SDL_FreeSurface; null (logged) on failure.
+    SDL_Surface* ReadOutputCopy();
+
+    // Redraws only what changed (software surface only; on by default).
+    // Off, every drawn frame repaints the whole screen.
+    void SetDamageTracking(bool on) { damage_tracking_ = on; }
+    bool DamageTracking() const { return damage_tracking_; }
+    // Screen pixels the last drawn frame repainted: the whole output after a
+    // full redraw, the damaged rectangles' area otherwise.
+    std::int64_t LastRedrawnArea() const { return last_redrawn_area_; }
+    std::size_t ScaledTextureCount() const { return scaled_.size(); }
 
 private:
+    // One drawable piece of a pass as the software path sees it: an
+    // axis-aligned-or-not quad (six indices in the quad pattern) or a lone
+    // triangle. Damage is found by comparing these between frames.
+    struct Unit {
+        std::uint32_t command = 0;      // index in the pass's commands
+        std::uint32_t first_index = 0;  // into the list's indices
+        std::uint32_t index_count = 0;  // 6 or 3
+        PixelRect bounds;               // pixels it may touch
+    };
+    // How one command's texels are drawn.
+    struct CommandTexture {
+        SDL_Texture* texture = nullptr;
+        const ImagePixels* image = nullptr;  // set when the texels come from an image
+        bool opaque = false;                 // image pixels all opaque, screen pass, normal blend
+        SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    };
+    struct ScaledKey {
+        std::uint64_t image = 0;
+        std::uint32_t version = 0;
+        int sx = 0, sy = 0, sw = 0, sh = 0, dw = 0, dh = 0;
+        bool operator==(const ScaledKey&) const = default;
+    };
+    struct ScaledKeyHash {
+        std::size_t operator()(const ScaledKey& k) const;
+    };
+    struct ScaledTexture {
+        SDL_Texture* texture = nullptr;
+        std::uint64_t last_used = 0;  // frames_drawn_ when last drawn
+    };
+
     Renderer() = default;
     bool Init();
-    void Draw(const DrawList& list);
-    void DrawSoftwareQuads(SDL_Texture* texture, const DrawCommand& cmd,
-                           const std::vector<SDL_Vertex>& vertices,
-                           const std::vector<int>& indices);
+    // `damage` null: every pass in full.
+    void Draw(const DrawList& list, const std::vector<PixelRect>* damage);
+    void DrawPassHardware(const DrawList& list, const DrawPass& pass);
+    void DrawPassSoftware(const DrawList& list, const DrawPass& pass,
+                          const std::vector<Unit>& units, const PixelRect& region);
+    CommandTexture TextureOf(const DrawCommand& cmd, bool into_target);
+    void DrawUnit(const DrawList& list, const DrawCommand& cmd, const Unit& unit,
+                  const CommandTexture& tex);
+    bool CoversOpaquely(const DrawList& list, const DrawPass& pass, const Unit& unit,
+                        const PixelRect& region);
+    SDL_Texture* ScaledTextureFor(const ImagePixels& image, const SDL_Rect& src, int dw, int dh);
+    // Fills `damage` with what differs between last_ and `list`; false when
+    // the frame must be drawn in full instead.
+    bool FindDamage(const DrawList& list, std::vector<PixelRect>& damage);
+    // An image whose pixels changed since its texture was made (or that has
+    // none yet): the list may look the same while the picture does not.
+    bool Stale(const TextureSource& source) const;
+    bool AnyStale(const DrawList& list) const;
     SDL_Surface* ReadOutput();
+    void DropScaledTextures();
+    static void CollectUnits(const DrawList& list, const DrawPass& pass, std::vector<Unit>& out);
+    static bool SameUnit(const DrawList& la, const DrawPass& pa, const Unit& a, const DrawList& lb,
+                         const DrawPass& pb, const Unit& b);
 
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;
@@ -108,8 +183,16 @@ private:
         std::weak_ptr<const ImagePixels> image;
         SDL_Texture* texture = nullptr;
         std::uint32_t version = 0;
+        bool opaque = false;  // every pixel's alpha is 255
     };
     std::unordered_map<std::uint64_t, CachedTexture> textures_;
+    std::unordered_map<ScaledKey, ScaledTexture, ScaledKeyHash> scaled_;
+    bool software_ = false;  // blits instead of triangles where the result is the same
+    bool damage_tracking_ = true;
+    std::vector<Unit> units_, last_units_;  // screen pass of this and the last frame
+    bool units_ready_ = false;              // units_ already hold the list being drawn
+    std::vector<PixelRect> damage_;
+    std::int64_t last_redrawn_area_ = 0;
     SDL_BlendMode premultiplied_ = SDL_BLENDMODE_INVALID;
     DrawList last_;
     bool has_last_ = false;

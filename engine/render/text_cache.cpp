@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -259,14 +260,27 @@ std::shared_ptr<RunTexture> TextCache::RunFor(const std::string& font, int size,
 
 std::shared_ptr<const TextLayout> TextCache::Layout(const std::string& text, const TextStyle& style,
                                                     float box_width, float box_height) {
-    std::string key = text;
-    key += '\x1e' + style.font + '\x1f' + std::to_string(style.size) + '\x1f' +
-           std::to_string(static_cast<int>(style.alignment)) + '\x1f' + std::to_string(style.wrap) +
-           std::to_string(style.rich_text) + std::to_string(style.best_fit) + '\x1f' +
-           std::to_string(style.line_spacing) + '\x1f' + std::to_string(style.min_size) + '\x1f' +
-           std::to_string(style.max_size) + '\x1f' + std::to_string(style.outline) + '\x1f' +
-           std::to_string(std::lround(box_width * 8)) + '\x1f' +
-           std::to_string(std::lround(box_height * 8));
+    // Built in a kept buffer: every text asks once per frame, and a hit
+    // should not cost a heap allocation.
+    std::string& key = key_;
+    key.assign(text);
+    key += '\x1e';
+    key += style.font;
+    const auto add = [&key](long long v) {
+        char buf[24];
+        const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+        key += '\x1f';
+        key.append(buf, end);
+    };
+    add(style.size);
+    add(static_cast<int>(style.alignment));
+    add(style.wrap * 4 + style.rich_text * 2 + style.best_fit);
+    add(std::lround(style.line_spacing * 1e6f));
+    add(style.min_size);
+    add(style.max_size);
+    add(style.outline);
+    add(std::lround(box_width * 8));
+    add(std::lround(box_height * 8));
     if (auto it = layouts_.find(key); it != layouts_.end()) {
         it->second.idle = 0;
         return it->second.value;
@@ -335,7 +349,7 @@ std::shared_ptr<const TextLayout> TextCache::Layout(const std::string& text, con
             i = j;
         }
     }
-    layouts_[std::move(key)] = {layout, 0};
+    layouts_[key] = {layout, 0};
     return layout;
 }
 

@@ -127,6 +127,7 @@ private:
     std::map<std::string, Entry<RunTexture>> runs_;
     std::map<std::tuple<std::string, int, std::uint32_t>, float> advances_;
     std::uint64_t renders_ = 0;
+    std::string key_;  // scratch for Layout's lookup key
 };
 
 }  // namespace engine

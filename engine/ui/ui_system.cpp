@@ -247,7 +247,9 @@ void UiSystem::DrawCanvas(const Entry& entry, DrawList& out, float screen_h) {
 void UiSystem::BuildFrame(World& world, DrawList& out) {
     out.Clear();
     UpdateCanvases(world);
-    std::vector<Entry> entries;
+    // Reused from frame to frame so a steady frame does not allocate it.
+    std::vector<Entry>& entries = frame_entries_;
+    entries.clear();
     Gather(world, entries);
     const Vec2 screen = ScreenSize();
     for (const Entry& e : entries) {
@@ -267,6 +269,7 @@ void UiSystem::BuildFrame(World& world, DrawList& out) {
             emitter->Paint(out, e.matrix, ToPixels(e.matrix, screen.y), e.alpha);
         }
     }
+    entries.clear();  // holds no object or target past the frame
 }
 
 bool UiSystem::RenderFrame(World& world) {

@@ -96,6 +96,7 @@ private:
     Renderer* renderer_;
     Vec2 screen_size_{1080, 1920};
     DrawList list_;
+    std::vector<Entry> frame_entries_;
 };
 
 }  // namespace engine
