@@ -41,8 +41,11 @@
 // Main thread only.
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <type_traits>
+#include <utility>
 
 namespace engine {
 
@@ -117,13 +120,37 @@ inline WaitInstruction NextFrame() {
 inline WaitInstruction WaitForEndOfFrame() {
     return {WaitInstruction::Kind::EndOfFrame, 0, {}};
 }
+// g++ 12 destroys a lambda (or any aggregate) made as a temporary inside a
+// co_await expression twice. A lambda whose captures own something (a
+// shared_ptr, a string, a std::function) then frees it twice. So a lambda
+// written in place must capture only what a second destruction leaves alone:
+// frame locals by reference ([&], the frame outlives the wait), plain values,
+// pointers and handles. This check refuses the others at compile time; a
+// condition that must own its captures is named first (an lvalue
+// std::function) and the named wait is awaited.
+namespace routine_detail {
+template <class F>
+constexpr bool kSafeCondition =
+    std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_cvref_t<F>> ||
+    std::is_same_v<std::remove_cvref_t<F>, std::function<bool()>> ||
+    std::is_same_v<std::remove_cvref_t<F>, std::nullptr_t>;
+}  // namespace routine_detail
+
 // A null condition counts as already true.
-inline WaitInstruction WaitUntil(std::function<bool()> condition) {
-    return {WaitInstruction::Kind::Until, 0, std::move(condition)};
+template <class F>
+WaitInstruction WaitUntil(F&& condition) {
+    static_assert(routine_detail::kSafeCondition<F>,
+                  "capture by reference or plain values, or name the condition first "
+                  "(see the note above WaitUntil)");
+    return {WaitInstruction::Kind::Until, 0, std::function<bool()>(std::forward<F>(condition))};
 }
 // Waits while the condition holds; a null condition counts as false.
-inline WaitInstruction WaitWhile(std::function<bool()> condition) {
-    return {WaitInstruction::Kind::While, 0, std::move(condition)};
+template <class F>
+WaitInstruction WaitWhile(F&& condition) {
+    static_assert(routine_detail::kSafeCondition<F>,
+                  "capture by reference or plain values, or name the condition first "
+                  "(see the note above WaitUntil)");
+    return {WaitInstruction::Kind::While, 0, std::function<bool()>(std::forward<F>(condition))};
 }
 
 // Names one started routine; stale once it ended (stopping it then does nothing).

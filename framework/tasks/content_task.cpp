@@ -138,9 +138,10 @@ engine::Routine ContentTask::Fetch(engine::WebRequest request,
                                  *result = answer;
                                  *done = true;
                              });
-    // Named, not a temporary in the co_await: g++ 12 destroys a temporary
-    // holding captures twice there (seen under ASan as a double release).
-    engine::WaitInstruction answered = engine::WaitUntil([done] { return *done; });
+    // Named, not a temporary in the co_await: the condition owns `done`
+    // (see the note above engine::WaitUntil).
+    const std::function<bool()> is_done = [done] { return *done; };
+    engine::WaitInstruction answered = engine::WaitUntil(is_done);
     co_await answered;
     request_ = 0;
 }

@@ -315,3 +315,41 @@ TEST_F(RoutineFixture, ManyWaitingRoutinesStepEachFrame) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+namespace owning_conditions {
+
+using routine_detail::kSafeCondition;
+
+// A condition that owns its captures would be freed twice by g++ 12 if built
+// in place inside a co_await, so only the forms that cannot be are accepted.
+inline auto by_reference = [](int& n) { return [&n] { return n > 0; }; };
+inline auto owning = [](std::shared_ptr<int> p) { return [p] { return *p > 0; }; };
+static_assert(kSafeCondition<decltype(by_reference(std::declval<int&>()))>);
+static_assert(!kSafeCondition<decltype(owning(nullptr))>);
+static_assert(kSafeCondition<std::function<bool()>>);
+static_assert(kSafeCondition<decltype(owning(nullptr))&>);
+
+Routine WaitOnNamedOwningCondition(std::shared_ptr<int> counter, std::shared_ptr<bool> go) {
+    const std::function<bool()> ready = [go] { return *go; };
+    co_await WaitUntil(ready);
+    ++*counter;
+}
+
+}  // namespace owning_conditions
+
+TEST_F(RoutineFixture, NamedOwningConditionKeepsItsCapturesAlive) {
+    auto counter = std::make_shared<int>(0);
+    auto go = std::make_shared<bool>(false);
+    host->StartRoutine(owning_conditions::WaitOnNamedOwningCondition(counter, go));
+    Frames(2);
+    EXPECT_EQ(*counter, 0);
+    *go = true;
+    Frames(1);
+    EXPECT_EQ(*counter, 1);
+    EXPECT_EQ(go.use_count(), 1);  // the ended routine let go of its capture exactly once
+}
+
+}  // namespace
+}  // namespace engine
