@@ -18,6 +18,7 @@
 #include "engine/ui/graphic.h"
 #include "framework/assets/sprite_helper.h"
 #include "screens/device/my_audio_helper.h"
+#include "screens/layout/orientation_helper.h"
 #include "screens/device/platform_string_helper.h"
 #include "screens/device/special_device_helper.h"
 #include "screens/device/system_info_helper.h"
@@ -74,8 +75,7 @@ void DesktopBoot::Begin() {
 engine::Routine DesktopBoot::Running() {
     SystemInfoHelper::StartInitialized();
     services::AttributionHelper::Start();
-    GameData::Get();
-    co_await engine::NextFrame();
+    co_await OrientationHelper::StartInitialized();
     LoadStartBundles();
     co_await LevelRecords::DecryptStartInitialized();
     FirebaseHelper::Initialized();

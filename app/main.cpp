@@ -26,6 +26,10 @@
 #include "engine/web/web_client.h"
 #include "framework/core/loom_helper.h"
 #include "framework/scenes/scene_components.h"
+#include "screens/effects/effect_components.h"
+#include "screens/layout/layout_components.h"
+#include "screens/spotlight/spotlight_components.h"
+#include "screens/widgets/widget_components.h"
 #include "services/firebase/crash_reporter.h"
 
 namespace {
@@ -152,6 +156,10 @@ int main(int argc, char** argv) {
     LoomHelper::Initialize();
     engine::RegisterEngineComponents(engine::ComponentRegistry::Global());
     Halcyra::ScenesManager::RegisterSceneComponents();
+    RegisterLayoutComponents();
+    RegisterWidgetComponents();
+    RegisterEffectComponents();
+    RegisterSpotlightComponents(engine::ComponentRegistry::Global());
 
     engine::Object* boot_object = engine::Object::Create("DesktopBoot");
     boot_object->SetPersistent(true);

@@ -14,13 +14,6 @@
 #include "engine/core/object.h"
 #include "engine/tween/tween.h"
 
-float SafetyConfig::GetSafetyHeight() const {
-    if (top && bottom) {
-        return std::fabs(top->Rect().WorldPosition().y - bottom->Rect().WorldPosition().y);
-    }
-    return height;
-}
-
 void NormalStack::StartStack(BoardContext* board, int number, const std::vector<int>& number_pokers,
                              bool face_known) {
     solitaire_board = board;

@@ -18,20 +18,13 @@
 
 #include "cardtable/board/column_rules.h"
 #include "cardtable/board/default_stack.h"
+#include "cardtable/board/safety_config.h"
 #include "cardtable/rules/board.h"
 
 namespace engine {
 class Object;
 }
 
-// The column's height markers for one layout (normal or big cards): the
-// vertical distance between the two marker objects, or `height` without them.
-struct SafetyConfig {
-    engine::Object* top = nullptr;
-    engine::Object* bottom = nullptr;
-    float height = 1400;
-    float GetSafetyHeight() const;
-};
 
 class NormalStack : public DefaultStack {
 public:

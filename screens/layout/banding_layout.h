@@ -49,13 +49,5 @@ protected:
     void Awake() override { UpdateLayouts(); }
 };
 
-// The usable height of a tableau column: the distance between two markers
-// in the column's own units.
-struct SafetyConfig {
-    engine::Handle<engine::Object> start_pointer;
-    engine::Handle<engine::Object> limit_pointer;
-    engine::Handle<engine::Object> rect_transform;
-
-    // 0 when any of the three is missing.
-    float GetSafetyHeight() const;
-};
+// SafetyConfig, the usable height of a tableau column, is the column's own
+// record: cardtable/board/safety_config.h.
