@@ -229,5 +229,28 @@ TEST(DamageTracking, PixelsChangedInPlaceAreRedrawn) {
     ExpectSamePixels(*limited, *full, "felt repainted");
 }
 
+// Stretched copies are a cache: one per drawn size, gone with their image.
+TEST(DamageTracking, StretchedCopiesGoWithTheirImage) {
+    World world;
+    auto renderer = Renderer::CreateSoftware(540, 960);
+    UiSystem ui(renderer.get());
+    Object* canvas = Object::Create("canvas");
+    canvas->AddComponent<Canvas>();
+    canvas->AddComponent<CanvasScaler>();  // half scale: every image is stretched
+    Object* card = Object::Create("card", canvas);
+    card->Rect().size_delta = {165, 229};
+    auto* image = card->AddComponent<Image>();
+    image->sprite = Sprite::FromImage("card", CardImage(90));
+    ASSERT_TRUE(ui.RenderFrame(world));
+    EXPECT_EQ(renderer->ScaledTextureCount(), 1u);
+    card->Rect().anchored_position.x += 10;  // same size elsewhere: the same copy
+    ASSERT_TRUE(ui.RenderFrame(world));
+    EXPECT_EQ(renderer->ScaledTextureCount(), 1u);
+    image->sprite = Sprite::FromImage("other", CardImage(30));
+    ASSERT_TRUE(ui.RenderFrame(world));  // the first image is released by now
+    EXPECT_EQ(renderer->ScaledTextureCount(), 1u);
+    EXPECT_EQ(renderer->CachedTextureCount(), 1u);
+}
+
 }  // namespace
 }  // namespace engine
