@@ -4,7 +4,7 @@
 #include <string>
 
 #include "cardtable/board/poker_art.h"
-#include "cardtable/board/table_board.h"
+#include "cardtable/controller/solitaire_board.h"
 #include "cardtable/levels/level_records.h"
 #include "cardtable/records/game_data.h"
 #include "cardtable/records/solitaire_start.h"
@@ -18,10 +18,10 @@
 #include "engine/ui/graphic.h"
 #include "framework/assets/sprite_helper.h"
 #include "screens/device/my_audio_helper.h"
-#include "screens/layout/orientation_helper.h"
 #include "screens/device/platform_string_helper.h"
 #include "screens/device/special_device_helper.h"
 #include "screens/device/system_info_helper.h"
+#include "screens/layout/orientation_helper.h"
 #include "services/attribution/attribution_helper.h"
 #include "services/firebase/firebase_helper.h"
 
@@ -50,20 +50,26 @@ void LoadStartBundles() {
     }
 }
 
-// The resumed game when the saved one passes the check, else a new deal.
-SolitaireStart GameToPlay() {
+// Ten columns 168.75 units apart span 1687.5 board units; the board is
+// scaled to the design width.
+constexpr float kBoardScale = 1080.0f / 1687.5f;
+
+// Counts a new random game in the player record.
+SolitaireStart NewRandomGame() {
     GameData& data = GameData::Get();
-    if (!data.string_play_data.empty()) {
-        if (auto saved = SolitaireStart::FromSavedGame(data.string_play_data)) return *saved;
-        engine::Log::Warning("The saved game cannot be resumed; dealing a new one");
-        data.string_play_data.clear();
-        data.gameType = GameType::None;
-    }
     if (data.suit_number < 1 || data.suit_number > 4) data.suit_number = 1;
     SolitaireStart start = LevelRecords::RandomSolitaireStart();
     ++data.play_number;
     data.gameType = GameType::Random_Game;
     return start;
+}
+
+// The resumed game when one is saved (the board checks it and deals anew
+// when it fails), else a new deal.
+SolitaireStart GameToPlay() {
+    const GameData& data = GameData::Get();
+    if (data.string_play_data.empty()) return NewRandomGame();
+    return SolitaireBoard::SavedGameOrNewDeal(data.string_play_data);
 }
 
 }  // namespace
@@ -106,19 +112,41 @@ void DesktopBoot::BuildTable() {
     felt->raycast_target = false;
     if (!felt->sprite) felt->color = engine::Color::FromBytes(21, 96, 52);
 
+    canvas_ = canvas->GetHandle();
+    StartGame(GameToPlay());
+}
+
+void DesktopBoot::StartGame(SolitaireStart record) {
+    engine::Object* canvas = canvas_.Get();
+    if (!canvas) return;
+    if (SolitaireBoard* old = board_.Get()) engine::Object::Destroy(old->GetObject());
     engine::Object* board_object = engine::Object::Create("board", canvas);
     board_object->Rect().StretchToParent();
-    auto* board = board_object->AddComponent<TableBoard>();
-    if (!board->StartTable(GameToPlay())) {
-        engine::Log::Error("The table could not start");
-        return;
-    }
-    board->SaveBoard();
-    board_ = engine::Handle<TableBoard>(board);
+    board_object->Rect().local_scale = {kBoardScale, kBoardScale, 1};
+    auto* board = board_object->AddComponent<SolitaireBoard>();
+    board->hooks.orientation_disable = [] {
+        OrientationHelper::OrientationDisable(OrientationHelper::kDefaultFixed);
+    };
+    board->hooks.orientation_recover = [] {
+        OrientationHelper::OrientationRecover(OrientationHelper::kDefaultFixed);
+    };
+    board->hooks.play_sound_loop = [](std::string_view key, int loops) {
+        MyAudioHelper::PlayLoop(key, loops);
+    };
+    board->hooks.stop_sound = [](std::string_view key) { MyAudioHelper::StopSound(key); };
+    board->level_result_event.AddListener(
+        [this](const SolitaireResult&) { StartRoutine(NextGameRunning()); });
+    board_ = engine::Handle<SolitaireBoard>(board);
+    board->StartRoutine(board->StartBoard(nullptr, std::move(record)));
+}
+
+engine::Routine DesktopBoot::NextGameRunning() {
+    co_await engine::WaitForSeconds(3.0f);
+    StartGame(NewRandomGame());
 }
 
 void DesktopBoot::SaveAll() {
-    if (TableBoard* board = board_.Get()) board->SaveBoard();
+    if (SolitaireBoard* board = board_.Get()) board->SaveBoard();
     GameData::Get().FlushData();
     engine::Prefs().Save();
 }

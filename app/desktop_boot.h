@@ -1,15 +1,17 @@
 #pragma once
 // DesktopBoot: the start-up of the game as far as the layers built so far
 // carry it: shipped bundles, the level key and level lists, the app-platform
-// stand-in, the player record, and a table with the saved or a new game.
-// The full splash sequence (ads, cloud save, popups, the play screen around
-// the board) replaces it once those layers exist.
+// stand-in, the player record, and a board with the saved or a new game; a
+// finished game is followed by a new deal. The full splash sequence (ads,
+// cloud save, popups, the play screen around the board) replaces it once
+// those layers exist.
 
 #include <memory>
 
 #include "engine/routine/behaviour.h"
 
-class TableBoard;
+class SolitaireBoard;
+struct SolitaireStart;
 
 class DesktopBoot : public engine::Behaviour {
 public:
@@ -26,6 +28,11 @@ protected:
 private:
     engine::Routine Running();
     void BuildTable();
+    // One game on a new board; the previous board goes with its object.
+    void StartGame(SolitaireStart record);
+    // After a result, a short pause, then the next random game.
+    engine::Routine NextGameRunning();
 
-    engine::Handle<TableBoard> board_;
+    engine::Handle<engine::Object> canvas_;
+    engine::Handle<SolitaireBoard> board_;
 };

@@ -12,6 +12,17 @@ set(VELMORA_LEVEL_KEY_RESOURCE "${CMAKE_CURRENT_SOURCE_DIR}/resources/tarsk_cfg.
     CACHE FILEPATH "Key file (tarsk_cfg format) the level lines are enciphered with")
 
 set(_levels_dir ${CMAKE_CURRENT_BINARY_DIR}/levels)
+
+# Rating every deal is the slow part (seconds in an optimised build, minutes
+# under the sanitizers). A build may start from another build's rating cache;
+# the ratings depend only on the seeds and the solver, so the files come out
+# the same and only the enciphering runs again.
+set(VELMORA_LEVEL_RATINGS_SEED "" CACHE FILEPATH
+    "Rating cache of another build of the same sources to start from (optional)")
+if(VELMORA_LEVEL_RATINGS_SEED AND EXISTS "${VELMORA_LEVEL_RATINGS_SEED}"
+   AND NOT EXISTS ${_levels_dir}/ratings.cache)
+    file(COPY_FILE ${VELMORA_LEVEL_RATINGS_SEED} ${_levels_dir}/ratings.cache)
+endif()
 # Lines per list; the three series are split into files of _levels_per_file.
 set(_levels_simple 366)   # daily challenges: one year without a repeat
 set(_levels_normal 1000)  # random pool for players marked easy
