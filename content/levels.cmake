@@ -21,6 +21,7 @@ set(VELMORA_LEVEL_RATINGS_SEED "" CACHE FILEPATH
     "Rating cache of another build of the same sources to start from (optional)")
 if(VELMORA_LEVEL_RATINGS_SEED AND EXISTS "${VELMORA_LEVEL_RATINGS_SEED}"
    AND NOT EXISTS ${_levels_dir}/ratings.cache)
+    file(MAKE_DIRECTORY ${_levels_dir})
     file(COPY_FILE ${VELMORA_LEVEL_RATINGS_SEED} ${_levels_dir}/ratings.cache)
 endif()
 # Lines per list; the three series are split into files of _levels_per_file.
