@@ -1,0 +1,45 @@
+#include "cardtable/services/ghost_copy.h"
+
+#include "engine/core/object.h"
+#include "engine/ui/graphic.h"
+
+namespace cardtable::services {
+
+namespace {
+
+void CopyInto(engine::Object& source, engine::Object& copy) {
+    const engine::RectTransform& from = source.Rect();
+    engine::RectTransform& to = copy.Rect();
+    to.anchor_min = from.anchor_min;
+    to.anchor_max = from.anchor_max;
+    to.pivot = from.pivot;
+    to.anchored_position = from.anchored_position;
+    to.size_delta = from.size_delta;
+    to.local_scale = from.local_scale;
+    to.local_euler = from.local_euler;
+    if (const auto* image = source.GetComponent<engine::Image>()) {
+        auto* ghost = copy.AddComponent<engine::Image>();
+        ghost->sprite = image->sprite;
+        ghost->color = image->color;
+        ghost->type = image->type;
+        ghost->preserve_aspect = image->preserve_aspect;
+        ghost->raycast_target = false;
+    }
+    for (int i = 0; i < source.ChildCount(); ++i) {
+        engine::Object* child = source.Child(i);
+        if (!child || !child->ActiveSelf() || child->IsDestroying()) continue;
+        engine::Object* child_copy = engine::Object::Create(child->Name(), &copy);
+        CopyInto(*child, *child_copy);
+    }
+}
+
+}  // namespace
+
+engine::Object* CopyImages(engine::Object& source, engine::Object* parent) {
+    engine::Object* copy = engine::Object::Create(std::string(source.Name()) + "_ghost", parent);
+    CopyInto(source, *copy);
+    copy->Rect().SetWorldPosition(source.Rect().WorldPosition());
+    return copy;
+}
+
+}  // namespace cardtable::services
