@@ -44,7 +44,8 @@ fuzz: deps
 	cmake --build $(BUILD_FUZZ) -j $(JOBS) --target $$(cat $(BUILD_FUZZ)/fuzzers.txt)
 	./tools/run_fuzzers.sh $(BUILD_FUZZ) $(FUZZ_SECONDS)
 
-test: check test-asan fuzz
+# The sanitizer run goes last so that its ctest summary closes the output.
+test: check fuzz test-asan
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
