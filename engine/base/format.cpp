@@ -199,13 +199,14 @@ std::optional<std::string> Custom(double value, std::string_view pattern) {
     return out;
 }
 
-std::optional<std::string> FormatFloating(double value, bool is_float, std::string_view spec) {
-    if (spec.empty() || spec == "G" || spec == "g" || spec == "R" || spec == "r") {
+std::optional<std::string> FormatFloating(double value, bool is_float, std::string_view specifier) {
+    if (specifier.empty() || specifier == "G" || specifier == "g" || specifier == "R" ||
+        specifier == "r") {
         return Shortest(value, is_float);
     }
     if (!std::isfinite(value)) return Shortest(value, is_float);
-    const char kind = spec[0];
-    const std::string_view digits = spec.substr(1);
+    const char kind = specifier[0];
+    const std::string_view digits = specifier.substr(1);
     const bool standard = digits.find_first_not_of("0123456789") == std::string_view::npos;
     if (standard &&
         (kind == 'F' || kind == 'f' || kind == 'N' || kind == 'n' || kind == 'P' || kind == 'p')) {
@@ -225,20 +226,20 @@ std::optional<std::string> FormatFloating(double value, bool is_float, std::stri
     if (standard && (kind == 'D' || kind == 'd' || kind == 'X' || kind == 'x')) {
         return std::nullopt;  // integer-only specifiers
     }
-    return Custom(value, spec);
+    return Custom(value, specifier);
 }
 
 std::optional<std::string> FormatInteger(std::int64_t value, bool is_unsigned, std::uint64_t uvalue,
-                                         std::string_view spec) {
+                                         std::string_view specifier) {
     const bool negative = !is_unsigned && value < 0;
     const std::uint64_t magnitude = is_unsigned ? uvalue
                                                 : (negative ? 0 - static_cast<std::uint64_t>(value)
                                                             : static_cast<std::uint64_t>(value));
-    if (spec.empty() || spec == "G" || spec == "g") {
+    if (specifier.empty() || specifier == "G" || specifier == "g") {
         return (negative ? "-" : "") + std::to_string(magnitude);
     }
-    const char kind = spec[0];
-    const std::string_view digits = spec.substr(1);
+    const char kind = specifier[0];
+    const std::string_view digits = specifier.substr(1);
     const bool standard = digits.find_first_not_of("0123456789") == std::string_view::npos;
     if (standard && (kind == 'D' || kind == 'd')) {
         const auto precision = Precision(digits, 0);
@@ -276,29 +277,30 @@ std::optional<std::string> FormatInteger(std::int64_t value, bool is_unsigned, s
         }
         return out;
     }
-    return FormatFloating(as_double, false, spec);
+    return FormatFloating(as_double, false, specifier);
 }
 
 }  // namespace
 
-bool FormatArg::AppendTo(std::string& out, std::string_view spec) const {
+bool FormatArg::AppendTo(std::string& out, std::string_view specifier) const {
     std::optional<std::string> text;
     switch (kind_) {
-        case Kind::Signed: text = FormatInteger(signed_, false, 0, spec); break;
-        case Kind::Unsigned: text = FormatInteger(0, true, unsigned_, spec); break;
-        case Kind::Double: text = FormatFloating(double_, false, spec); break;
-        case Kind::Float: text = FormatFloating(double_, true, spec); break;
+        case Kind::Signed: text = FormatInteger(signed_, false, 0, specifier); break;
+        case Kind::Unsigned: text = FormatInteger(0, true, unsigned_, specifier); break;
+        case Kind::Double: text = FormatFloating(double_, false, specifier); break;
+        case Kind::Float: text = FormatFloating(double_, true, specifier); break;
         case Kind::Bool:
-            if (!spec.empty()) return false;
+            if (!specifier.empty()) return false;
             text = signed_ ? "True" : "False";
             break;
         case Kind::Text:
-            if (!spec.empty()) return false;
+            if (!specifier.empty()) return false;
             out += text_;
             return true;
-        case Kind::Date: text = date_.ToString(spec); break;
+        case Kind::Date: text = date_.ToString(specifier); break;
         case Kind::Span:
-            if (!spec.empty() && spec != "c" && spec != "t" && spec != "T") return false;
+            if (!specifier.empty() && specifier != "c" && specifier != "t" && specifier != "T")
+                return false;
             text = span_.ToString();
             break;
     }
@@ -340,9 +342,9 @@ std::string FormatArgs(std::string_view pattern, std::span<const FormatArg> args
         const std::size_t close = pattern.find('}', i + 1);
         if (close == std::string_view::npos) return fail("an unclosed '{'");
         std::string_view item = pattern.substr(i + 1, close - i - 1);
-        std::string_view spec;
+        std::string_view specifier;
         if (const std::size_t colon = item.find(':'); colon != std::string_view::npos) {
-            spec = item.substr(colon + 1);
+            specifier = item.substr(colon + 1);
             item = item.substr(0, colon);
         }
         std::string_view align_text;
@@ -373,8 +375,8 @@ std::string FormatArgs(std::string_view pattern, std::span<const FormatArg> args
             }
         }
         const std::size_t start = out.size();
-        if (!args[index].AppendTo(out, spec)) {
-            return fail("the specifier \"" + std::string(spec) + "\" does not fit argument " +
+        if (!args[index].AppendTo(out, specifier)) {
+            return fail("the specifier \"" + std::string(specifier) + "\" does not fit argument " +
                         std::to_string(index));
         }
         const std::size_t written = out.size() - start;
@@ -390,19 +392,21 @@ std::string FormatArgs(std::string_view pattern, std::span<const FormatArg> args
     return out;
 }
 
-std::string FormatNumber(double value, std::string_view spec) {
+std::string FormatNumber(double value, std::string_view specifier) {
     std::string out;
-    if (!FormatArg(value).AppendTo(out, spec)) {
-        Log::Warning("Format: the specifier \"" + std::string(spec) + "\" does not fit a number");
+    if (!FormatArg(value).AppendTo(out, specifier)) {
+        Log::Warning("Format: the specifier \"" + std::string(specifier) +
+                     "\" does not fit a number");
         return "";
     }
     return out;
 }
 
-std::string FormatNumber(std::int64_t value, std::string_view spec) {
+std::string FormatNumber(std::int64_t value, std::string_view specifier) {
     std::string out;
-    if (!FormatArg(value).AppendTo(out, spec)) {
-        Log::Warning("Format: the specifier \"" + std::string(spec) + "\" does not fit a number");
+    if (!FormatArg(value).AppendTo(out, specifier)) {
+        Log::Warning("Format: the specifier \"" + std::string(specifier) +
+                     "\" does not fit a number");
         return "";
     }
     return out;

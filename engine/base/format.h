@@ -71,9 +71,9 @@ public:
         return *this;
     }
 
-    // Appends this argument formatted with `spec` (without braces); false
+    // Appends this argument formatted with `specifier` (without braces); false
     // when the specifier does not apply to it.
-    bool AppendTo(std::string& out, std::string_view spec) const;
+    bool AppendTo(std::string& out, std::string_view specifier) const;
 
 private:
     Kind kind_ = Kind::Signed;
@@ -95,9 +95,9 @@ std::string Format(std::string_view pattern, const Args&... args) {
     return FormatArgs(pattern, list);
 }
 
-// One number in one specifier, as "{0:spec}" would show it; "" with a
+// One number in one specifier, as "{0:specifier}" would show it; "" with a
 // warning for a specifier the value does not take.
-std::string FormatNumber(double value, std::string_view spec);
-std::string FormatNumber(std::int64_t value, std::string_view spec);
+std::string FormatNumber(double value, std::string_view specifier);
+std::string FormatNumber(std::int64_t value, std::string_view specifier);
 
 }  // namespace engine
