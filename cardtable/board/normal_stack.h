@@ -25,7 +25,6 @@ namespace engine {
 class Object;
 }
 
-
 class NormalStack : public DefaultStack {
 public:
     static constexpr float MAX_STACK = cardtable::board::MAX_STACK;

@@ -94,7 +94,9 @@ void SolutionHelper::SetTextSource(LevelTextSource source) {
     Source() = std::move(source);
 }
 
-bool SolutionHelper::HasTextSource() { return static_cast<bool>(Source()); }
+bool SolutionHelper::HasTextSource() {
+    return static_cast<bool>(Source());
+}
 
 void SolutionHelper::SeedRandom(std::uint64_t seed) {
     Random() = cardtable::rules::DealRandom(seed);

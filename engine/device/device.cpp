@@ -87,7 +87,7 @@ WindowRect Device::SafeArea() {
     const PixelSize size = ScreenSize();
     const SafeInsets& insets = State().insets;
     WindowRect area{insets.left, insets.bottom, size.width - insets.left - insets.right,
-                   size.height - insets.bottom - insets.top};
+                    size.height - insets.bottom - insets.top};
     // Insets larger than the window leave an empty area, never a negative one.
     area.width = std::max(area.width, 0);
     area.height = std::max(area.height, 0);

@@ -40,4 +40,3 @@ void LayoutFixPannel::UpdateLayouts() {
         group->LayoutNow(renderer);
     }
 }
-
