@@ -166,3 +166,16 @@ TEST(AutoHintSystem, PausedBoardDoesNotPoint) {
     f.Step(1.1f);
     EXPECT_NE(f.idle->Arrow(), nullptr) << "the next check after the pause points";
 }
+
+TEST(GoalSystem, FoundationGoalReachedByTheLastCollectionRaisesOneWin) {
+    ServicesFixture f;
+    std::vector<std::vector<int>> foundations(7);
+    for (auto& pile : foundations) pile = BoardFixture::FullRun();
+    f.StartAndSettle(ServicesFixture::WithGoal(
+        BoardFixture::Saved({BoardFixture::Run(13, 2), {1}}, {}, foundations), "e,1,0,0,0,8"));
+    f.DragRun(1, 1, 0);
+    f.Step(8.0f);
+    EXPECT_EQ(f.Count("result(won)"), 1);
+    EXPECT_EQ(f.Count("result(not won)"), 0);
+    EXPECT_EQ(f.results.size(), 1u);
+}

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "../controller/board_fixture.h"
+#include "cardtable/assist/auto_move.h"
 #include "cardtable/board/moves_system.h"
+#include "cardtable/services/board_snapshot.h"
 #include "cardtable/undo/step_buffer_system.h"
 
 namespace {
@@ -41,6 +43,9 @@ TEST(AutomaticFinish, WonOutBoardEndsInOneWinWithTheMovesPlayed) {
                                          {}, FullFoundations(6)));
     ASSERT_TRUE(f.board->Available());
     EXPECT_TRUE(f.board->visable_level_completed);
+    const auto plan =
+        cardtable::assist::PlanAutoFinish(cardtable::services::BoardSnapshot(*f.board));
+    ASSERT_TRUE(plan.won);
     f.board->LevelCompleted();
     f.board->LevelCompleted();  // a second tap does not finish twice
     f.board->Resurrection();    // nor does a magic start while the finish runs
@@ -49,6 +54,8 @@ TEST(AutomaticFinish, WonOutBoardEndsInOneWinWithTheMovesPlayed) {
     EXPECT_FALSE(f.magic->resurrection_running);
     f.Step(12.0f);
     EXPECT_TRUE(f.magic->finish_won);
+    EXPECT_EQ(f.magic->finish_moves, static_cast<int>(plan.moves.size()))
+        << "the live board plays the planned moves";
     EXPECT_EQ(f.magic->finish_moves, 2);
     EXPECT_EQ(f.Count("result(won)"), 1);
     EXPECT_EQ(f.Count("result(not won)"), 0);
