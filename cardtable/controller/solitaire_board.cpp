@@ -521,17 +521,34 @@ void SolitaireBoard::LevelCompleted() {
     timing_system->ResumeTiming();
     if (auto_hint_system) auto_hint_system->StopAutoHint();
     solitaire_playing = false;
+    const GameType resume_type = GameData::Get().gameType;
     ClearGameFromRecord();
     disable_system->Disable(kCompletedHold);
-    StartRoutine(LevelCompletedRunning());
+    StartRoutine(LevelCompletedRunning(resume_type));
 }
 
-engine::Routine SolitaireBoard::LevelCompletedRunning() {
+engine::Routine SolitaireBoard::LevelCompletedRunning(GameType resume_type) {
     StopHint();
     if (engine::Object* blocker = disable_game_pannel_.Get()) blocker->SetActive(true);
     if (hooks.orientation_disable) hooks.orientation_disable();
     level_completed_event.Invoke();
     if (resurrection_system) co_await resurrection_system->LevelCompleted(*this);
+    if (static_cast<int>(FoundationPokers().size()) < total_poker) {
+        // The finish gave up with cards still on the table. Raising the win now
+        // would report a game the table does not show as won, so the game goes
+        // back to the player, saved again as it stands.
+        engine::Log::Error(
+            "The automatic finish stopped with " +
+            std::to_string(total_poker - static_cast<int>(FoundationPokers().size())) +
+            " cards left on the table; the game goes on");
+        if (engine::Object* blocker = disable_game_pannel_.Get()) blocker->SetActive(false);
+        if (hooks.orientation_recover) hooks.orientation_recover();
+        disable_system->Release(kCompletedHold);
+        GameData::Get().gameType = resume_type;
+        solitaire_playing = true;
+        SaveBoard();
+        co_return;
+    }
     next_stack->current_pokers.clear();
     for (NormalStack* stack : normal_stacks) stack->current_pokers.clear();
     co_await LevelCompletedAnimationRunning();

@@ -35,6 +35,7 @@
 #include "cardtable/board/board_context.h"
 #include "cardtable/controller/board_services.h"
 #include "cardtable/controller/solitaire_events.h"
+#include "cardtable/records/game_type.h"
 #include "cardtable/records/solitaire_start.h"
 #include "engine/core/handle.h"
 #include "engine/routine/behaviour.h"
@@ -147,7 +148,8 @@ private:
     engine::Routine StartBoardRunning(bool restored);
     engine::Routine UpdateLayoutsRunning();
     engine::Routine LevelCompletedByAllPokerCollectRunning();
-    engine::Routine LevelCompletedRunning();
+    // `resume_type` is the game type to give back if the finish cannot end the game.
+    engine::Routine LevelCompletedRunning(GameType resume_type);
     engine::Routine LevelCompletedAnimationRunning();
     engine::Routine SkipAniamtion(std::vector<NormalPoker*> running_pokers);
     void CreateSkipBackground();

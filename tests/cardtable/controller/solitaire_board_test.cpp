@@ -251,6 +251,14 @@ public:
     }
 };
 
+// Stands in for a finish that gives up: it moves nothing.
+class GivingUpMagic : public MagicService {
+public:
+    void StopRunning() override {}
+    void Resurrection(SolitaireBoard&) override {}
+    engine::Routine LevelCompleted(SolitaireBoard&) override { co_return; }
+};
+
 }  // namespace
 
 TEST(AutomaticFinish, RunsOnceAndNeedsTheMagicService) {
@@ -272,6 +280,21 @@ TEST(AutomaticFinish, RunsOnceAndNeedsTheMagicService) {
               (std::vector<std::string>{"ready(true)", "start", "completed", "result(won)"}));
     EXPECT_EQ(g.results.size(), 1u);
     EXPECT_FALSE(g.board->disable_system->Available()) << "input stays held to the end";
+}
+
+TEST(AutomaticFinish, AFinishThatGivesUpHandsTheGameBack) {
+    BoardFixture f;
+    f.root->AddComponent<GivingUpMagic>();
+    f.StartAndSettle(NearlyWon());
+    GameData::Get().gameType = GameType::Random_Game;
+    f.board->LevelCompleted();
+    f.Step(3.0f);
+    // Cards are still on the table, so no win may be reported.
+    EXPECT_TRUE(f.results.empty());
+    EXPECT_TRUE(f.board->solitaire_playing);
+    EXPECT_TRUE(f.board->disable_system->Available());
+    EXPECT_EQ(GameData::Get().gameType, GameType::Random_Game);
+    EXPECT_FALSE(GameData::Get().string_play_data.empty()) << "the game is saved again";
 }
 
 TEST(AutomaticFinish, PanelFollowsTheBoardThroughMoveAndUndo) {
