@@ -8,6 +8,10 @@
 #include "cardtable/levels/level_records.h"
 #include "cardtable/records/game_data.h"
 #include "cardtable/records/solitaire_start.h"
+#include "cardtable/services/auto_hint_system.h"
+#include "cardtable/services/goal_system.h"
+#include "cardtable/services/hint_system.h"
+#include "cardtable/services/resurrection_system.h"
 #include "engine/assets/bundles.h"
 #include "engine/base/log.h"
 #include "engine/core/object.h"
@@ -123,6 +127,11 @@ void DesktopBoot::StartGame(SolitaireStart record) {
     engine::Object* board_object = engine::Object::Create("board", canvas);
     board_object->Rect().StretchToParent();
     board_object->Rect().local_scale = {kBoardScale, kBoardScale, 1};
+    // The board finds its services on its own object when it starts.
+    board_object->AddComponent<HintSystem>();
+    board_object->AddComponent<AutoHintSystem>();
+    board_object->AddComponent<GoalSystem>();
+    board_object->AddComponent<ResurrectionSystem>();
     auto* board = board_object->AddComponent<SolitaireBoard>();
     board->hooks.orientation_disable = [] {
         OrientationHelper::OrientationDisable(OrientationHelper::kDefaultFixed);
