@@ -1,5 +1,6 @@
 #include "cardtable/board/table_board.h"
 
+#include "cardtable/board/board_layout.h"
 #include "cardtable/board/collect_stack.h"
 #include "cardtable/board/disable_system.h"
 #include "cardtable/board/moves_system.h"
@@ -20,56 +21,8 @@ engine::Object* TableBoard::BoardObject() const {
     return GetObject();
 }
 
-// Board units: cards are 165 x 229; ten columns 168.75 apart span 1687.5
-// units, which the board's scale fits to the 1080-unit design width.
 void TableBoard::BuildTable() {
-    engine::Object* self = GetObject();
-    if (!GetObject()->GetComponent<DisableSystem>()) {
-        self->AddComponent<DisableSystem>();
-        self->AddComponent<MovesSystem>();
-        self->AddComponent<ScoreSystem>();
-        self->AddComponent<TimingSystem>();
-    }
-    disable_system = self->GetComponent<DisableSystem>();
-    moves_system = self->GetComponent<MovesSystem>();
-    score_system = self->GetComponent<ScoreSystem>();
-    timing_system = self->GetComponent<TimingSystem>();
-    normal_stacks = self->GetComponentsInChildren<NormalStack>(true);
-    collect_stacks = self->GetComponentsInChildren<CollectStack>(true);
-    next_stack = self->GetComponentInChildren<NextStack>(true);
-    if (normal_stacks.empty()) {
-        constexpr float kPitch = 168.75f;
-        for (int i = 0; i < 10; ++i) {
-            engine::Object* column =
-                engine::Object::Create("normal_stack_" + std::to_string(i), self);
-            column->Rect().size_delta = {165, 229};
-            column->Rect().anchored_position = {(static_cast<float>(i) - 4.5f) * kPitch, 1180};
-            normal_stacks.push_back(column->AddComponent<NormalStack>());
-            normal_stacks.back()->safety_normal.height = 1900;
-            normal_stacks.back()->safety_bigger.height = 1700;
-        }
-    }
-    if (collect_stacks.empty()) {
-        for (int i = 0; i < 8; ++i) {
-            engine::Object* pile =
-                engine::Object::Create("collect_stack_" + std::to_string(i), self);
-            pile->Rect().size_delta = {165, 229};
-            pile->Rect().anchored_position = {-760.0f + static_cast<float>(i) * 40, -1180};
-            collect_stacks.push_back(pile->AddComponent<CollectStack>());
-        }
-    }
-    if (!next_stack) {
-        for (int k = 0; k < 5; ++k) {
-            engine::Object* marker =
-                engine::Object::Create("next_stack_" + std::to_string(k + 1), self);
-            marker->Rect().size_delta = {0, 0};
-            marker->Rect().anchored_position = {760.0f - static_cast<float>(k) * 40, -1180};
-        }
-        engine::Object* stock = engine::Object::Create("next_stack", self);
-        stock->Rect().size_delta = {165, 229};
-        stock->Rect().anchored_position = {760, -1180};
-        next_stack = stock->AddComponent<NextStack>();
-    }
+    cardtable::board::FindOrBuildTable(GetObject(), *this);
 }
 
 bool TableBoard::StartTable(const SolitaireStart& record) {

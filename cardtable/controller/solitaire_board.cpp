@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "cardtable/board/board_layout.h"
 #include "cardtable/board/collect_stack.h"
 #include "cardtable/board/disable_system.h"
 #include "cardtable/board/moves_system.h"
@@ -153,62 +154,18 @@ void SolitaireBoard::FindScreenParts() {
     visable_level_completed = false;
 }
 
-// Board units: cards are 165 x 229; ten columns 168.75 apart span 1687.5
-// units, which the board's scale fits to the design width. A play screen
-// template places its own piles; these are for a board without one.
+// A play-screen template places its own piles; a board without one gets the
+// default layout (cardtable/board/board_layout.h).
 void SolitaireBoard::BuildTable() {
     engine::Object* self = GetObject();
-    if (!self->GetComponent<DisableSystem>()) self->AddComponent<DisableSystem>();
-    if (!self->GetComponent<MovesSystem>()) self->AddComponent<MovesSystem>();
-    if (!self->GetComponent<ScoreSystem>()) self->AddComponent<ScoreSystem>();
-    if (!self->GetComponent<TimingSystem>()) self->AddComponent<TimingSystem>();
+    cardtable::board::FindOrBuildTable(self, *this);
     if (!self->GetComponent<CollectSystem>()) self->AddComponent<CollectSystem>();
-    normal_stacks = self->GetComponentsInChildren<NormalStack>(true);
-    collect_stacks = self->GetComponentsInChildren<CollectStack>(true);
-    next_stack = self->GetComponentInChildren<NextStack>(true);
-    if (normal_stacks.empty()) {
-        constexpr float kPitch = 168.75f;
-        for (int i = 0; i < 10; ++i) {
-            engine::Object* column =
-                engine::Object::Create("normal_stack_" + std::to_string(i), self);
-            column->Rect().size_delta = {165, 229};
-            column->Rect().anchored_position = {(static_cast<float>(i) - 4.5f) * kPitch, 1180};
-            normal_stacks.push_back(column->AddComponent<NormalStack>());
-            normal_stacks.back()->safety_normal.height = 1900;
-            normal_stacks.back()->safety_bigger.height = 1700;
-        }
-    }
-    if (collect_stacks.empty()) {
-        for (int i = 0; i < 8; ++i) {
-            engine::Object* pile =
-                engine::Object::Create("collect_stack_" + std::to_string(i), self);
-            pile->Rect().size_delta = {165, 229};
-            pile->Rect().anchored_position = {-760.0f + static_cast<float>(i) * 40, -1180};
-            collect_stacks.push_back(pile->AddComponent<CollectStack>());
-        }
-    }
-    if (!next_stack) {
-        for (int k = 0; k < 5; ++k) {
-            engine::Object* marker =
-                engine::Object::Create("next_stack_" + std::to_string(k + 1), self);
-            marker->Rect().size_delta = {0, 0};
-            marker->Rect().anchored_position = {760.0f - static_cast<float>(k) * 40, -1180};
-        }
-        engine::Object* stock = engine::Object::Create("next_stack", self);
-        stock->Rect().size_delta = {165, 229};
-        stock->Rect().anchored_position = {760, -1180};
-        next_stack = stock->AddComponent<NextStack>();
-    }
     if (!self->Find("animation_root")) {
         engine::Object* root = engine::Object::Create("animation_root", self);
         root->Rect().size_delta = {0, 0};
     }
     // The deal flies over the piles.
     self->Find("animation_root")->SetAsLastSibling();
-    disable_system = self->GetComponent<DisableSystem>();
-    moves_system = self->GetComponent<MovesSystem>();
-    score_system = self->GetComponent<ScoreSystem>();
-    timing_system = self->GetComponent<TimingSystem>();
     collect_system = self->GetComponent<CollectSystem>();
     hint_system = self->GetComponent<HintService>();
     auto_hint_system = self->GetComponent<AutoHintService>();
