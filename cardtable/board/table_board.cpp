@@ -87,24 +87,7 @@ cardtable::rules::Board TableBoard::Snapshot() const {
 }
 
 void TableBoard::SaveInto(SolitaireStart& record) const {
-    record.collect_pokers.assign(collect_stacks.size(), {});
-    for (std::size_t i = 0; i < collect_stacks.size(); ++i) {
-        for (NormalPoker* poker : collect_stacks[i]->SavedPokers()) {
-            record.collect_pokers[i].push_back(poker->poker_index);
-        }
-    }
-    record.normal_pokers.assign(normal_stacks.size(), {});
-    for (std::size_t i = 0; i < normal_stacks.size(); ++i) {
-        for (NormalPoker* poker : normal_stacks[i]->current_pokers) {
-            // A dragged card still belongs to its column's list.
-            record.normal_pokers[i].push_back(poker->poker_opening ? poker->poker_index
-                                                                   : -poker->poker_index);
-        }
-    }
-    record.next_hide_pokers.clear();
-    for (NormalPoker* poker : next_stack->current_pokers) {
-        record.next_hide_pokers.push_back(poker->poker_index);
-    }
+    cardtable::board::SavePilesInto(*this, record);
     record.string_buffer = history_ ? history_->ToBufferString(*this) : SolitaireStart::Json();
     SavePlayTimeInto(record);
 }

@@ -342,23 +342,7 @@ engine::Routine SolitaireBoard::StartBoardRunning(bool restored) {
 }
 
 void SolitaireBoard::SaveInto(SolitaireStart& record) const {
-    record.collect_pokers.assign(collect_stacks.size(), {});
-    for (std::size_t i = 0; i < collect_stacks.size(); ++i) {
-        for (NormalPoker* poker : collect_stacks[i]->SavedPokers()) {
-            record.collect_pokers[i].push_back(poker->poker_index);
-        }
-    }
-    record.normal_pokers.assign(normal_stacks.size(), {});
-    for (std::size_t i = 0; i < normal_stacks.size(); ++i) {
-        for (NormalPoker* poker : normal_stacks[i]->current_pokers) {
-            record.normal_pokers[i].push_back(poker->poker_opening ? poker->poker_index
-                                                                   : -poker->poker_index);
-        }
-    }
-    record.next_hide_pokers.clear();
-    for (NormalPoker* poker : next_stack->current_pokers) {
-        record.next_hide_pokers.push_back(poker->poker_index);
-    }
+    cardtable::board::SavePilesInto(*this, record);
     record.string_buffer = history_ ? history_->ToBufferString(*this) : SolitaireStart::Json();
     record.play_time = timing_system->play_second();
     record.play_moves = moves_system->play_moves;
