@@ -12,6 +12,7 @@
 #include "engine/core/object.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
+#include "framework/assets/sprite_helper.h"
 
 void AutoHintSystem::StartSystem(SolitaireBoard& board) {
     board_ = board.GetHandle<SolitaireBoard>();
@@ -91,8 +92,12 @@ void AutoHintSystem::ShowHint(SolitaireBoard& board) {
     engine::Object* arrow = engine::Object::Create(kArrowName, GetObject());
     arrow->Rect().size_delta = {80, 80};
     auto* image = arrow->AddComponent<engine::Image>();
-    image->color = {1, 0.85f, 0.2f, 1};
     image->raycast_target = false;
+    // The play-screen arrow points left; turned a quarter clockwise it points
+    // up at the card. Without the sprite a plain marker stands in.
+    image->sprite = Halcyra::Helpers::SpriteHelper::GetSprite("arrow_left.png");
+    if (image->sprite) arrow->Rect().local_euler.z = -90;
+    image->color = {1, 0.85f, 0.2f, 1};
     arrow->AddComponent<engine::CanvasGroup>();
     arrow_rest_ = pointed.back()->Rect().WorldPosition() - engine::Vec2{0, kArrowBelow};
     arrow->Rect().SetWorldPosition(arrow_rest_);
@@ -114,8 +119,14 @@ void AutoHintSystem::Animate() {
             glow->Rect().anchor_max = {1, 1};
             glow->Rect().size_delta = {0, 0};
             auto* image = glow->AddComponent<engine::Image>();
-            image->color = {1, 1, 0.6f, 1};
             image->raycast_target = false;
+            image->sprite = Halcyra::Helpers::SpriteHelper::GetSprite("highlight.png");
+            if (image->sprite) {
+                image->type = engine::ImageType::Sliced;
+                image->color = {1, 0.9f, 0.4f, 1};
+            } else {
+                image->color = {1, 1, 0.6f, 1};
+            }
             glow->AddComponent<engine::CanvasGroup>()->alpha = 0;
             glows_.push_back(glow->GetHandle());
         }

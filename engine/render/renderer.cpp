@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "engine/base/log.h"
 
@@ -296,6 +297,84 @@ Renderer::CommandTexture Renderer::TextureOf(const DrawCommand& cmd, bool into_t
 }
 
 namespace {
+
+// SDL's 2D renderer turns two triangles that form an axis-aligned rectangle
+// into a plain rectangle copy and takes the texture region from the corners'
+// extremes, so the texture's orientation is lost: a sprite turned a quarter
+// (90 or 270 degrees), or mirrored, draws unturned. Such quads go to SDL as
+// four triangles around their centre, which it draws as true triangles.
+bool IsTurnedRectangle(const SDL_Vertex* v, const int* k) {
+    // The quad pattern: (b, b+1, b+2) and (b, b+2, b+3).
+    const int b = k[0];
+    if (k[1] != b + 1 || k[2] != b + 2 || k[3] != b || k[4] != b + 2 || k[5] != b + 3) {
+        return false;
+    }
+    const SDL_Vertex* q = v + b;
+    const bool horizontal_first =
+        q[0].position.y == q[1].position.y && q[2].position.y == q[3].position.y &&
+        q[1].position.x == q[2].position.x && q[0].position.x == q[3].position.x;
+    const bool vertical_first =
+        q[0].position.x == q[1].position.x && q[2].position.x == q[3].position.x &&
+        q[1].position.y == q[2].position.y && q[0].position.y == q[3].position.y;
+    if (!horizontal_first && !vertical_first) return false;  // not axis-aligned: drawn as triangles
+    // Upright when u grows with x and v with y (both in screen pixels, y down).
+    for (int i = 0; i < 4; ++i) {
+        const SDL_Vertex& a = q[i];
+        const SDL_Vertex& c = q[(i + 1) % 4];
+        const float dx = c.position.x - a.position.x;
+        const float dy = c.position.y - a.position.y;
+        const float du = c.tex_coord.x - a.tex_coord.x;
+        const float dv = c.tex_coord.y - a.tex_coord.y;
+        if (dx != 0 && (du == 0 || (du > 0) != (dx > 0))) return true;
+        if (dy != 0 && (dv == 0 || (dv > 0) != (dy > 0))) return true;
+    }
+    return false;
+}
+
+void RenderGeometryUpright(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* v,
+                           int vertex_count, const int* indices, int index_count) {
+    bool any = false;
+    if (texture && indices && index_count % 6 == 0) {
+        for (int i = 0; i < index_count && !any; i += 6) any = IsTurnedRectangle(v, indices + i);
+    }
+    if (!any) {
+        SDL_RenderGeometry(renderer, texture, v, vertex_count, indices, index_count);
+        return;
+    }
+    std::vector<SDL_Vertex> vertices(v, v + vertex_count);
+    std::vector<int> out;
+    out.reserve(static_cast<std::size_t>(index_count) * 2);
+    for (int i = 0; i < index_count; i += 6) {
+        const int* k = indices + i;
+        if (!IsTurnedRectangle(v, k)) {
+            out.insert(out.end(), k, k + 6);
+            continue;
+        }
+        const int b = k[0];
+        SDL_Vertex centre{};
+        float r = 0, g = 0, bl = 0, a = 0;
+        for (int c = 0; c < 4; ++c) {
+            const SDL_Vertex& corner = v[b + c];
+            centre.position.x += corner.position.x / 4;
+            centre.position.y += corner.position.y / 4;
+            centre.tex_coord.x += corner.tex_coord.x / 4;
+            centre.tex_coord.y += corner.tex_coord.y / 4;
+            r += corner.color.r;
+            g += corner.color.g;
+            bl += corner.color.b;
+            a += corner.color.a;
+        }
+        centre.color = {static_cast<Uint8>(r / 4), static_cast<Uint8>(g / 4),
+                        static_cast<Uint8>(bl / 4), static_cast<Uint8>(a / 4)};
+        const int middle = static_cast<int>(vertices.size());
+        vertices.push_back(centre);
+        for (int c = 0; c < 4; ++c) {
+            out.insert(out.end(), {middle, b + c, b + (c + 1) % 4});
+        }
+    }
+    SDL_RenderGeometry(renderer, texture, vertices.data(), static_cast<int>(vertices.size()),
+                       out.data(), static_cast<int>(out.size()));
+}
 
 bool IsQuadPattern(const int* idx, std::uint32_t i, std::uint32_t count) {
     const int b = idx[i];
@@ -622,8 +701,8 @@ void Renderer::DrawUnit(const DrawList& list, const DrawCommand& cmd, const Unit
     }
     // Not a plain quad: its triangles through the general path.
     if (tex.texture) SDL_SetTextureBlendMode(tex.texture, tex.mode);
-    SDL_RenderGeometry(renderer_, tex.texture, v, static_cast<int>(cmd.vertex_count), idx,
-                       static_cast<int>(unit.index_count));
+    RenderGeometryUpright(renderer_, tex.texture, v, static_cast<int>(cmd.vertex_count), idx,
+                          static_cast<int>(unit.index_count));
 }
 
 void Renderer::DrawPassSoftware(const DrawList& list, const DrawPass& pass,
@@ -689,10 +768,10 @@ void Renderer::DrawPassHardware(const DrawList& list, const DrawPass& pass) {
         } else {
             SDL_SetRenderDrawBlendMode(renderer_, tex.mode);
         }
-        SDL_RenderGeometry(renderer_, tex.texture, list.Vertices().data() + cmd.first_vertex,
-                           static_cast<int>(cmd.vertex_count),
-                           list.Indices().data() + cmd.first_index,
-                           static_cast<int>(cmd.index_count));
+        RenderGeometryUpright(renderer_, tex.texture, list.Vertices().data() + cmd.first_vertex,
+                              static_cast<int>(cmd.vertex_count),
+                              list.Indices().data() + cmd.first_index,
+                              static_cast<int>(cmd.index_count));
     }
 }
 

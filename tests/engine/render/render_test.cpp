@@ -181,3 +181,63 @@ TEST_F(HeadlessTest, ScreenshotOfASmallTemplate) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// SDL draws two triangles that form an axis-aligned rectangle as a plain copy;
+// a sprite turned by a quarter must still come out turned, not upright.
+TEST_F(HeadlessTest, QuarterTurnedSpritesKeepTheirOrientation) {
+    // 20 x 20: the left half red, the right half blue.
+    std::vector<std::uint8_t> px(20 * 20 * 4);
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 20; ++x) {
+            std::uint8_t* p = &px[(y * 20 + x) * 4];
+            p[0] = x < 10 ? 255 : 0;
+            p[2] = x < 10 ? 0 : 255;
+            p[3] = 255;
+        }
+    }
+    const auto halves = Sprite::FromImage("halves", ImagePixels::Create(20, 20, std::move(px)));
+    struct Case {
+        float degrees;     // counter-clockwise, y up
+        const char* left;  // "r" or "b" at 60 px left, right, above and below the centre
+        const char* right;
+        const char* above;
+        const char* below;
+    } cases[] = {
+        {0, "r", "b", "", ""},
+        {-90, "", "", "r", "b"},
+        {180, "b", "r", "", ""},
+        {90, "", "", "b", "r"},
+    };
+    for (const Case& c : cases) {
+        World world;
+        UiSystem ui(renderer.get());
+        auto* canvas = Object::Create("canvas");
+        canvas->AddComponent<Canvas>();
+        Object* box = Object::Create("box", canvas);
+        box->Rect().size_delta = {200, 200};
+        box->Rect().local_euler.z = c.degrees;
+        box->AddComponent<Image>()->sprite = halves;
+        renderer->Invalidate();
+        ASSERT_TRUE(ui.RenderFrame(world));
+        auto expect = [&](int x, int y, const char* colour, const char* where) {
+            if (!*colour) return;
+            std::uint8_t rgba[4];
+            ASSERT_TRUE(renderer->ReadPixel(x, y, rgba));
+            const bool red = rgba[0] > 200 && rgba[2] < 50;
+            const bool blue = rgba[2] > 200 && rgba[0] < 50;
+            EXPECT_TRUE(*colour == 'r' ? red : blue)
+                << c.degrees << " degrees, " << where << ": " << int(rgba[0]) << "," << int(rgba[1])
+                << "," << int(rgba[2]);
+        };
+        expect(270 - 60, 480, c.left, "left");
+        expect(270 + 60, 480, c.right, "right");
+        expect(270, 480 - 60, c.above, "above");
+        expect(270, 480 + 60, c.below, "below");
+    }
+}
+
+}  // namespace
+}  // namespace engine
