@@ -97,13 +97,7 @@ engine::Routine DesktopBoot::Running() {
 }
 
 void DesktopBoot::BuildTable() {
-    PokerArt& art = PokerArt::Current();
-    art.find_sprite = [](std::string_view name) {
-        return Halcyra::Helpers::SpriteHelper::GetSprite(name);
-    };
-    art.back_sprite = [] {
-        return Halcyra::Helpers::SpriteHelper::GetSprite("poker_backgrounds/1.png");
-    };
+    PokerArt::UseLoadedBundles();
 
     engine::Object* canvas = engine::Object::Create("play_canvas");
     canvas->AddComponent<engine::Canvas>();

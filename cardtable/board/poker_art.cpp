@@ -6,10 +6,21 @@
 #include "engine/core/object.h"
 #include "engine/render/sprite.h"
 #include "engine/ui/graphic.h"
+#include "framework/assets/sprite_helper.h"
 
 PokerArt& PokerArt::Current() {
     static PokerArt art;
     return art;
+}
+
+void PokerArt::UseLoadedBundles() {
+    PokerArt& art = Current();
+    art.find_sprite = [](std::string_view name) {
+        return Halcyra::Helpers::SpriteHelper::GetSprite(name);
+    };
+    art.back_sprite = [] {
+        return Halcyra::Helpers::SpriteHelper::GetSprite("poker_backgrounds/1.png");
+    };
 }
 
 namespace {

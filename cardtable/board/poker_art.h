@@ -29,6 +29,9 @@ struct PokerArt {
 
     // Process-wide art used by every pile (main thread only).
     static PokerArt& Current();
+    // Points the current art at the loaded bundles: face-set sprites by name
+    // and the default card back, each shared through SpriteHelper.
+    static void UseLoadedBundles();
 
     // The default face: the blank card, rank index, small suit, and the large
     // suit (ace to ten) or court panel (jack to king).

@@ -84,13 +84,7 @@ protected:
               "play_backgrounds_1.assetbundle"}) {
             ASSERT_NE(engine::Bundles().LoadFromFile(kShipped / bundle), nullptr) << bundle;
         }
-        PokerArt& art = PokerArt::Current();
-        art.find_sprite = [](std::string_view name) {
-            return Halcyra::Helpers::SpriteHelper::GetSprite(name);
-        };
-        art.back_sprite = [] {
-            return Halcyra::Helpers::SpriteHelper::GetSprite("poker_backgrounds/1.png");
-        };
+        PokerArt::UseLoadedBundles();
         // The fixture's board object goes under a canvas over the felt,
         // scaled to the width as a play screen does.
         engine::Object* canvas = engine::Object::Create("play_canvas");

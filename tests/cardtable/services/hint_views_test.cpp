@@ -30,13 +30,7 @@ protected:
                 GTEST_SKIP() << "no shipped art: " << bundle;
             }
         }
-        PokerArt& art = PokerArt::Current();
-        art.find_sprite = [](std::string_view name) {
-            return Halcyra::Helpers::SpriteHelper::GetSprite(name);
-        };
-        art.back_sprite = [] {
-            return Halcyra::Helpers::SpriteHelper::GetSprite("poker_backgrounds/1.png");
-        };
+        PokerArt::UseLoadedBundles();
         engine::Object* canvas = engine::Object::Create("play_canvas");
         canvas->AddComponent<engine::Canvas>();
         canvas->AddComponent<engine::CanvasScaler>();
