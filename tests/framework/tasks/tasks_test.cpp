@@ -335,11 +335,17 @@ protected:
 
     // Frames of 0.25 s until done() holds; waits for the network only while
     // a request is in flight, so long retry waits cost no real time.
+    // The game clock stands still while a transfer is in flight: the fixture answers in
+    // real time, and a loaded machine must not stretch the waits the tests measure.
     bool RunUntil(const std::function<bool()>& done, int frames = 4000) {
         for (int i = 0; i < frames; ++i) {
+            for (int spin = 0; spin < 4000 && client_->RunningCount() > 0; ++spin) {
+                client_->WaitForActivity(5);
+                app_->RunFrame(0.0f);
+                if (done()) return true;
+            }
             app_->RunFrame(0.25f);
             if (done()) return true;
-            if (client_->RunningCount() > 0) client_->WaitForActivity(5);
         }
         return false;
     }
