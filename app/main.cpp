@@ -170,6 +170,7 @@ int main(int argc, char** argv) {
     if (!options.screenshot.empty() && !app.SaveFrame(options.screenshot)) status = 1;
     engine::Log::Info("velmora stopping after " + std::to_string(frames) + " frames");
     app.Quit();  // the quit notice, when the loop ended by frame count
+    LoomHelper::JoinThreads();
     ui.reset();
     engine::Log::SetFile("");
     return status;

@@ -25,6 +25,7 @@ bool AudioSource::Play(std::shared_ptr<AudioClipAsset> clip, int loop_count,
     if (playing_) Stop();  // ends the earlier play first, with its own finished action
     if (!system_.open_) {
         // Silent mode: the play "ends" at the next Poll.
+        paused_ = false;
         clip_ = std::move(clip);
         loop_count_ = loop_count;
         finished_ = std::move(finished);
@@ -36,6 +37,7 @@ bool AudioSource::Play(std::shared_ptr<AudioClipAsset> clip, int loop_count,
     Mix_Chunk* chunk = clip->Chunk();
     if (chunk == nullptr) return false;
     Mix_HaltChannel(id_);  // a notice from this still carries the old serial
+    paused_ = false;
     clip_ = std::move(clip);
     loop_count_ = loop_count;
     finished_ = std::move(finished);
@@ -61,11 +63,24 @@ void AudioSource::Stop() {
     }
     // The source is free at once; the queued notice only runs the action.
     playing_ = false;
+    paused_ = false;
     auto finished = std::move(finished_);
     finished_ = nullptr;
     system_.BeginPlay(id_);  // the queued notice is now stale
     if (finished) finished();
     system_.source_finished.Invoke(*this);
+}
+
+void AudioSource::Pause() {
+    if (!playing_ || paused_) return;
+    paused_ = true;
+    if (system_.open_) Mix_Pause(id_);
+}
+
+void AudioSource::Resume() {
+    if (!playing_ || !paused_) return;
+    paused_ = false;
+    if (system_.open_) Mix_Resume(id_);
 }
 
 void AudioSource::SetVolume(float volume) {
@@ -107,15 +122,44 @@ void AudioSystem::Close() {
     Mix_CloseAudio();
     g_open_system.store(nullptr);
     open_ = false;
-    for (auto& source : sources_) source->playing_ = false;
+    for (auto& source : sources_) {
+        source->playing_ = false;
+        source->paused_ = false;
+    }
     std::lock_guard lock(mutex_);
     notices_.clear();
 }
 
 AudioSource* AudioSystem::AcquireSource() {
     for (auto& source : sources_) {
-        if (!source->playing_) return source.get();
+        if (!source->playing_ && !source->dedicated_) return source.get();
     }
+    return NewSource();
+}
+
+AudioSource* AudioSystem::ReserveSource() {
+    AudioSource* reserved = nullptr;
+    for (auto& source : sources_) {
+        if (source->dedicated_ && !source->reserved_) {
+            reserved = source.get();
+            break;
+        }
+    }
+    if (reserved == nullptr) {
+        reserved = NewSource();
+        reserved->dedicated_ = true;
+    }
+    reserved->reserved_ = true;
+    return reserved;
+}
+
+void AudioSystem::ReleaseSource(AudioSource* source) {
+    if (source == nullptr || !source->reserved_) return;
+    source->Stop();
+    source->reserved_ = false;
+}
+
+AudioSource* AudioSystem::NewSource() {
     const int id = static_cast<int>(sources_.size());
     sources_.push_back(std::unique_ptr<AudioSource>(new AudioSource(*this, id)));
     {
@@ -165,6 +209,7 @@ void AudioSystem::Poll() {
         AudioSource* source = Source(notice.channel);
         if (source == nullptr || !source->playing_) continue;
         source->playing_ = false;
+        source->paused_ = false;
         auto finished = std::move(source->finished_);
         source->finished_ = nullptr;
         {

@@ -20,6 +20,15 @@
 // finished action never hangs. Headless runs and tests use SDL's dummy
 // driver (SDL_AUDIODRIVER=dummy).
 //
+// A paused source keeps its channel and its place in the clip and stays
+// busy: it is not handed out again until it is resumed and ends, or is
+// stopped.
+//
+// A reserved source (ReserveSource) is a player of its own, such as the
+// music: AcquireSource never hands it out, busy or idle, and a released one
+// is kept for the next reservation, so effect pools and reserved players
+// never share a source.
+//
 // Main thread only, apart from NotifyChannelFinished. At most one open
 // system per process (the mixer's finished callback is process-wide).
 
@@ -46,7 +55,13 @@ public:
     bool Play(std::shared_ptr<AudioClipAsset> clip, int loop_count = 1,
               std::function<void()> finished = {});
     void Stop();
+    // Holds a busy source where it is / lets it go on; other sources ignore both.
+    void Pause();
+    void Resume();
+    // Busy: from Play until the play ends or is stopped, paused or not.
     bool IsPlaying() const { return playing_; }
+    bool IsPaused() const { return playing_ && paused_; }
+    bool IsReserved() const { return reserved_; }
     bool IsLooping() const { return playing_ && loop_count_ != 1; }
     // 0..1 (values outside are clamped).
     float Volume() const { return volume_; }
@@ -60,6 +75,9 @@ private:
     AudioSystem& system_;
     int id_;
     bool playing_ = false;
+    bool paused_ = false;
+    bool dedicated_ = false;  // made by ReserveSource: never an effects source
+    bool reserved_ = false;   // held by a ReserveSource caller now
     int loop_count_ = 1;
     float volume_ = 1.0f;
     std::shared_ptr<AudioClipAsset> clip_;
@@ -81,6 +99,9 @@ public:
     // A free source, or a new one when all are busy. Owned by the system,
     // valid until it is destroyed.
     AudioSource* AcquireSource();
+    // A source of its own for the caller until ReleaseSource, which stops it.
+    AudioSource* ReserveSource();
+    void ReleaseSource(AudioSource* source);
     std::size_t SourceCount() const { return sources_.size(); }
     AudioSource* Source(int id) const;
     void StopAll();
@@ -98,6 +119,7 @@ private:
         int channel;
         std::uint64_t serial;
     };
+    AudioSource* NewSource();
     std::uint64_t BeginPlay(int channel);  // new serial for the channel
     void QueueFinish(int channel);
 

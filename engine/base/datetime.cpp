@@ -323,10 +323,19 @@ std::string DateTime::ToString(std::string_view format) const {
     const int hour = Hour();
     std::string out;
     std::size_t i = 0;
+    bool single = false;  // the letter after a '%' stands alone: "%d" is the day
     while (i < format.size()) {
         const char c = format[i];
         std::size_t run = 1;
-        while (i + run < format.size() && format[i + run] == c) ++run;
+        if (!single) {
+            while (i + run < format.size() && format[i + run] == c) ++run;
+        }
+        single = false;
+        if (c == '%' && i + 1 < format.size() && format[i + 1] != '%') {
+            single = true;
+            ++i;
+            continue;
+        }
         switch (c) {
             case 'y':
                 // "y" and "yy" are the year of the century; longer runs pad the full year.

@@ -235,13 +235,24 @@ protected:
 // its own, and dies with the sequence. Building must happen before the
 // sequence's first update; later additions are refused with a warning.
 // Endless loops inside a sequence are played once.
+//
+// Append puts an item at the end of the whole timeline so far, that is after
+// its longest item: a joined tween that outlasts the one it joined holds back
+// what is appended next. Insert past the end moves the end too.
+//
+// A sequence's own time is linear and its loops restart or yoyo: SetEase with
+// anything but Ease::Linear, and SetLoops with LoopType::Incremental, are
+// refused with a warning (the children carry eases and incremental loops).
+// A Yoyo sequence plays its timeline backwards on every other loop and fires
+// its callbacks again as the playhead passes them on the way back; a callback
+// at a turning point (the very start or end) fires once there, not twice.
 class Sequence : public Tween {
 public:
     Sequence() = default;
     static Sequence Create();
 
-    Sequence Append(Tween tween) const;            // after everything so far
-    Sequence Join(Tween tween) const;              // with the last appended item
+    Sequence Append(Tween tween) const;            // after the end of everything so far
+    Sequence Join(Tween tween) const;              // at the start of the last appended tween
     Sequence Insert(float at, Tween tween) const;  // at a time of its own
     Sequence Prepend(Tween tween) const;           // before everything, shifting it
     Sequence AppendInterval(float seconds) const;
@@ -269,7 +280,7 @@ private:
     friend class TweenManager;
     Sequence(std::uint32_t index, std::uint32_t generation) : Tween(index, generation) {}
     static Sequence Wrap(Tween tween) { return Sequence(tween.index_, tween.generation_); }
-    Sequence AddItem(float at, bool at_cursor, bool prepend, Tween tween, Callback callback,
+    Sequence AddItem(float at, bool at_end, bool prepend, Tween tween, Callback callback,
                      bool is_join) const;
 };
 

@@ -82,8 +82,7 @@ struct Record {
     bool path_closed = false;
     int path_resolution = 10;
 
-    std::vector<Item> items;
-    float cursor = 0.0f;          // where Append puts the next item
+    std::vector<Item> items;      // sequences: `duration` is where Append puts the next item
     float last_append_at = 0.0f;  // where Join puts the next item
 
     Tween::Callback on_start;
@@ -599,6 +598,15 @@ Record* Resolve(const Tween& tween) {
     return Live(tween.Index(), tween.Generation());
 }
 
+// A sequence's own time is always linear: its children carry the eases.
+bool CanEase(const Record& r, bool linear) {
+    if (r.kind == Kind::Sequence && !linear) {
+        Log::Warning("Tween: a sequence's time is linear; SetEase ignored");
+        return false;
+    }
+    return true;
+}
+
 bool CanConfigureTiming(const Record& r, const char* what) {
     if (r.started || r.parent >= 0) {
         Log::Warning(std::string("Tween: ") + what +
@@ -739,7 +747,7 @@ Sequence Sequence::Create() {
 // ---- settings ----
 
 Tween Tween::SetEase(Ease ease) const {
-    if (Record* r = Resolve(*this)) {
+    if (Record* r = Resolve(*this); r && CanEase(*r, ease == Ease::Linear)) {
         r->ease = ease;
         r->custom_ease = nullptr;
     }
@@ -747,7 +755,7 @@ Tween Tween::SetEase(Ease ease) const {
 }
 
 Tween Tween::SetEase(Ease ease, float overshoot) const {
-    if (Record* r = Resolve(*this)) {
+    if (Record* r = Resolve(*this); r && CanEase(*r, ease == Ease::Linear)) {
         r->ease = ease;
         r->overshoot = overshoot;
         r->amplitude = overshoot;
@@ -757,7 +765,7 @@ Tween Tween::SetEase(Ease ease, float overshoot) const {
 }
 
 Tween Tween::SetEase(Ease ease, float amplitude, float period) const {
-    if (Record* r = Resolve(*this)) {
+    if (Record* r = Resolve(*this); r && CanEase(*r, ease == Ease::Linear)) {
         r->ease = ease;
         r->amplitude = amplitude;
         r->period = period;
@@ -767,7 +775,7 @@ Tween Tween::SetEase(Ease ease, float amplitude, float period) const {
 }
 
 Tween Tween::SetEase(std::function<float(float)> curve) const {
-    if (Record* r = Resolve(*this)) r->custom_ease = std::move(curve);
+    if (Record* r = Resolve(*this); r && CanEase(*r, !curve)) r->custom_ease = std::move(curve);
     return *this;
 }
 
@@ -780,6 +788,10 @@ Tween Tween::SetDelay(float seconds) const {
 
 Tween Tween::SetLoops(int loops, LoopType type) const {
     if (Record* r = Resolve(*this); r && CanConfigureTiming(*r, "SetLoops")) {
+        if (type == LoopType::Incremental && r->kind == Kind::Sequence) {
+            Log::Warning("Tween: a sequence cannot loop incrementally; SetLoops ignored");
+            return *this;
+        }
         if (loops == 0 || loops < -1) loops = loops == 0 ? 1 : -1;
         if (loops < 0 && r->duration <= 0.0f && r->kind == Kind::Tween) {
             Log::Warning("Tween: endless loops of a zero-length tween play once");
@@ -928,7 +940,7 @@ int Tween::CompletedLoops() const {
 
 // ---- sequence building ----
 
-Sequence Sequence::AddItem(float at, bool at_cursor, bool prepend, Tween tween, Callback callback,
+Sequence Sequence::AddItem(float at, bool at_end, bool prepend, Tween tween, Callback callback,
                            bool is_join) const {
     Record* seq = Resolve(*this);
     if (!seq) return *this;
@@ -959,21 +971,23 @@ Sequence Sequence::AddItem(float at, bool at_cursor, bool prepend, Tween tween, 
         item.callback = std::move(callback);
     }
     if (!std::isfinite(at) || at < 0.0f) at = 0.0f;
+    // Append goes after the whole timeline so far, which ends with its
+    // longest item: a joined tween that outlasts the one it joined holds
+    // back whatever is appended next.
     if (prepend) {
         for (Item& existing : seq->items) existing.at += item.span;
-        seq->cursor += item.span;
         seq->last_append_at += item.span;
+        seq->duration += item.span;
         item.at = 0.0f;
     } else if (is_join) {
         item.at = seq->last_append_at;
-    } else if (at_cursor) {
-        item.at = seq->cursor;
+    } else if (at_end) {
+        item.at = seq->duration;
         if (is_tween) seq->last_append_at = item.at;
-        seq->cursor += item.span;
     } else {
         item.at = at;
     }
-    seq->duration = std::max({seq->duration, seq->cursor, item.at + item.span});
+    seq->duration = std::max(seq->duration, item.at + item.span);
     seq->items.push_back(std::move(item));
     return *this;
 }
@@ -993,8 +1007,7 @@ Sequence Sequence::Prepend(Tween tween) const {
 
 Sequence Sequence::AppendInterval(float seconds) const {
     if (Record* seq = Resolve(*this); seq && !seq->locked && !seq->started) {
-        seq->cursor += std::max(0.0f, std::isfinite(seconds) ? seconds : 0.0f);
-        seq->duration = std::max(seq->duration, seq->cursor);
+        seq->duration += std::max(0.0f, std::isfinite(seconds) ? seconds : 0.0f);
     }
     return *this;
 }
@@ -1003,7 +1016,6 @@ Sequence Sequence::PrependInterval(float seconds) const {
     if (Record* seq = Resolve(*this); seq && !seq->locked && !seq->started) {
         const float shift = std::max(0.0f, std::isfinite(seconds) ? seconds : 0.0f);
         for (Item& item : seq->items) item.at += shift;
-        seq->cursor += shift;
         seq->last_append_at += shift;
         seq->duration += shift;
     }
@@ -1012,7 +1024,7 @@ Sequence Sequence::PrependInterval(float seconds) const {
 
 Sequence Sequence::AppendCallback(Callback callback) const {
     Record* seq = Resolve(*this);
-    return AddItem(seq ? seq->cursor : 0.0f, false, false, Tween(), std::move(callback), false);
+    return AddItem(seq ? seq->duration : 0.0f, false, false, Tween(), std::move(callback), false);
 }
 
 Sequence Sequence::InsertCallback(float at, Callback callback) const {

@@ -35,6 +35,20 @@ std::string ClipName(const engine::AudioClipAsset& clip) {
     return name;
 }
 
+// Holds the music's reserved engine source for as long as its object lives,
+// so the source is given back however the object goes (StopBackground, or
+// the whole manager destroyed).
+class BackgroundSource : public engine::Component {
+public:
+    engine::AudioSource* source = nullptr;
+
+protected:
+    void OnDestroy() override {
+        engine::Audio().ReleaseSource(source);
+        source = nullptr;
+    }
+};
+
 }  // namespace
 
 AudioHelper* AudioHelper::Make(std::string_view object_name, std::string_view key) {
@@ -75,6 +89,10 @@ void AudioHelper::SetMuteVolume(bool mute) {
     prefs.SetInt(volume_string_, mute ? 0 : 1);
     if (!prefs.Save()) engine::Log::Error("Could not save the sound switch");
     for (engine::AudioSource* source : sound_effects_) source->SetVolume(volume_);
+    if (engine::AudioSource* music = BackgroundAudio()) {
+        StopRoutine(background_fade_);  // a fade under way would undo the switch
+        music->SetVolume(volume_);
+    }
 }
 
 bool AudioHelper::StartedThisFrame(std::string_view name) {
@@ -175,9 +193,100 @@ void AudioHelper::AudioFadeIn(engine::AudioSource* source, bool is_audio_fade) {
     Fade(source, 0.0f, volume_, kFadeDuration);
 }
 
-void AudioHelper::Fade(engine::AudioSource* source, float from, float to, float duration) {
-    if (GetObject() == nullptr || !GetObject()->ActiveInHierarchy()) return;
-    StartRoutine(FadeRoutine(source, source->Clip(), from, to, duration));
+void AudioHelper::AudioFadeOut(engine::AudioSource* source, bool is_audio_fade,
+                               std::function<void(engine::AudioSource*)> action) {
+    if (!is_audio_fade || source == nullptr) return;
+    Fade(source, source->Volume(), 0.0f, kFadeDuration);
+    if (action) action(source);
+}
+
+engine::RoutineHandle AudioHelper::Fade(engine::AudioSource* source, float from, float to,
+                                        float duration) {
+    if (GetObject() == nullptr || !GetObject()->ActiveInHierarchy()) return {};
+    return StartRoutine(FadeRoutine(source, source->Clip(), from, to, duration));
+}
+
+engine::AudioSource* AudioHelper::BackgroundAudio() const {
+    engine::Object* object = background_object_.Get();
+    if (object == nullptr || object->IsDestroying()) return nullptr;
+    auto* holder = object->GetComponent<BackgroundSource>();
+    return holder ? holder->source : nullptr;
+}
+
+engine::AudioSource* AudioHelper::EnsureBackground() {
+    if (engine::AudioSource* source = BackgroundAudio()) return source;
+    if (engine::App::Current() == nullptr || GetObject() == nullptr) return nullptr;
+    engine::Object* object = engine::Object::Create("Background Source", GetObject());
+    auto* holder = object->AddComponent<BackgroundSource>();
+    holder->source = engine::Audio().ReserveSource();
+    background_object_ = object->GetHandle();
+    background_clip_ = nullptr;
+    return holder->source;
+}
+
+void AudioHelper::StartBackground(std::shared_ptr<engine::AudioClipAsset> clip) {
+    engine::AudioSource* source = BackgroundAudio();
+    if (source == nullptr || !clip) return;
+    StopRoutine(background_fade_);
+    source->SetVolume(volume_);
+    if (!source->Play(std::move(clip), -1)) return;
+    source->SetVolume(0);
+    background_fade_ = Fade(source, 0.0f, volume_, kFadeDuration);
+}
+
+void AudioHelper::PlayBackground(std::string_view file_name) {
+    auto clip = LoaderHelper::GetAsset<engine::AudioClipAsset>(file_name);
+    if (!clip || EnsureBackground() == nullptr) return;
+    if (background_clip_ == clip) return;
+    ++background_serial_;  // a delayed start still waiting is dropped
+    background_clip_ = clip;
+    StartBackground(std::move(clip));
+}
+
+void AudioHelper::PlayBackground(std::string_view file_name, float delay) {
+    auto clip = LoaderHelper::GetAsset<engine::AudioClipAsset>(file_name);
+    if (!clip) return;
+    engine::AudioSource* source = EnsureBackground();
+    if (source == nullptr) return;
+    StopRoutine(background_fade_);
+    source->Stop();  // setting a new clip ends the current music at once
+    source->SetVolume(volume_);
+    background_clip_ = clip;
+    const std::uint64_t serial = ++background_serial_;
+    engine::Handle<AudioHelper> self(this);
+    DelayDo(engine::WaitForSeconds(delay), [self, serial, clip] {
+        AudioHelper* manager = self.Get();
+        if (manager == nullptr || manager->background_serial_ != serial) return;
+        manager->StartBackground(clip);
+    });
+}
+
+void AudioHelper::PauseBackground() {
+    if (engine::AudioSource* source = BackgroundAudio()) source->Pause();
+}
+
+void AudioHelper::ResumeBackground() {
+    engine::AudioSource* source = BackgroundAudio();
+    if (source == nullptr || !source->IsPaused()) return;
+    StopRoutine(background_fade_);
+    source->Resume();
+    source->SetVolume(0);
+    background_fade_ = Fade(source, 0.0f, volume_, kFadeDuration);
+}
+
+void AudioHelper::StopBackground() {
+    engine::Object* object = background_object_.Get();
+    if (object == nullptr) return;
+    StopRoutine(background_fade_);
+    ++background_serial_;
+    // The sound stops now; the object goes at the end of the frame.
+    if (auto* holder = object->GetComponent<BackgroundSource>()) {
+        engine::Audio().ReleaseSource(holder->source);
+        holder->source = nullptr;
+    }
+    engine::Object::Destroy(object);
+    background_object_.Reset();
+    background_clip_ = nullptr;
 }
 
 engine::Routine AudioHelper::FadeRoutine(engine::AudioSource* source,
@@ -196,8 +305,10 @@ engine::Routine AudioHelper::FadeRoutine(engine::AudioSource* source,
 
 void AudioHelper::Update() {
     // Delivers the mixer's finished notices: frees sources and runs the
-    // actions of counted loops. Only the effects manager polls.
-    if (SoundManager().Get() == this) engine::Audio().Poll();
+    // actions of counted loops. The effects manager polls, or the music
+    // manager when it is the only one.
+    AudioHelper* sound = SoundManager().Get();
+    if (sound == this || (sound == nullptr && MusicManager().Get() == this)) engine::Audio().Poll();
 }
 
 }  // namespace Halcyra::Helpers

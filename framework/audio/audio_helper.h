@@ -14,11 +14,16 @@
 //   the action then, so no loop keeps a source to itself.
 // - The manager polls the engine's finished notices once per frame.
 //
-// The music manager (GetMusic, preference "______setting_mute_music") exists
-// for symmetry; nothing in the game plays music.
+// The music manager (GetMusic, preference "______setting_mute_music") plays
+// one looped clip on the music source, the child "Background Source" of its
+// object. That source is reserved in the engine, outside the effects pool:
+// StopSounds never stops it and GetSoundEffect never hands it out. It is made
+// on the first PlayBackground and goes with StopBackground. Nothing in the
+// game plays music.
 //
 // Main thread only.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,7 +52,7 @@ public:
     void UpdateVolume(std::string_view volume_string);
     bool IsMuteVolume() const { return volume_ <= 0; }
     // Stores 0 (mute) or 1 under the key, saves the store at once and sets
-    // every pool source to the new volume.
+    // every source of this manager (pool and music) to the new volume.
     void SetMuteVolume(bool mute);
     float Volume() const { return volume_; }
     const std::string& VolumeKey() const { return volume_string_; }
@@ -79,6 +84,25 @@ public:
     const std::vector<engine::AudioSource*>& Pool() const { return sound_effects_; }
 
     void AudioFadeIn(engine::AudioSource* source, bool is_audio_fade);
+    // With `is_audio_fade`: fades the source to 0 over 1 s and calls `action`
+    // with the source at once. Without it nothing happens.
+    void AudioFadeOut(engine::AudioSource* source, bool is_audio_fade,
+                      std::function<void(engine::AudioSource*)> action = {});
+
+    // Music. A new clip replaces the current one and fades in over 1 s,
+    // looped; the clip that is already set does nothing (playing or paused).
+    // Missing clips are ignored.
+    void PlayBackground(std::string_view file_name);
+    // Sets the clip and starts it after `delay` seconds of scaled time (never
+    // while the time scale is 0), fading in over 1 s, looped.
+    void PlayBackground(std::string_view file_name, float delay);
+    void PauseBackground();
+    // Lets a paused music go on, fading in over 1 s.
+    void ResumeBackground();
+    // Stops the music, destroys the music source's object and forgets it.
+    void StopBackground();
+    // The music source; null until the first PlayBackground and after StopBackground.
+    engine::AudioSource* BackgroundAudio() const;
 
 protected:
     void Update() override;
@@ -89,13 +113,21 @@ private:
                                        std::shared_ptr<engine::AudioClipAsset> clip, float from,
                                        float to, float duration);
     bool StartedThisFrame(std::string_view name);
-    void Fade(engine::AudioSource* source, float from, float to, float duration);
+    engine::RoutineHandle Fade(engine::AudioSource* source, float from, float to, float duration);
+    // The music source, made on first use; null when no app runs.
+    engine::AudioSource* EnsureBackground();
+    void StartBackground(std::shared_ptr<engine::AudioClipAsset> clip);
 
     std::string volume_string_;
     float volume_ = defaultVolume;
     std::vector<engine::AudioSource*> sound_effects_;  // owned by engine::Audio()
     std::vector<std::string> playing_sounds_;          // names started this frame
     std::int64_t playing_frame_ = -1;
+
+    engine::Handle<engine::Object> background_object_;  // "Background Source"
+    std::shared_ptr<engine::AudioClipAsset> background_clip_;
+    engine::RoutineHandle background_fade_;
+    std::uint64_t background_serial_ = 0;  // a delayed start runs only if still current
 };
 
 }  // namespace Halcyra::Helpers

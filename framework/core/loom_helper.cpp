@@ -1,5 +1,9 @@
 #include "framework/core/loom_helper.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <string>
@@ -44,9 +48,107 @@ void RunGuarded(const std::function<void()>& action, const char* which) {
     }
 }
 
+// Namespace-scope objects are made before main() runs, on the main thread.
+const std::thread::id g_main_thread = std::this_thread::get_id();
+
+bool OnMainThread() {
+    return std::this_thread::get_id() == g_main_thread;
+}
+
+// The threads behind RunAsync. Slots are counted in `taken`, outside the
+// pool's lock, so a waiting caller never holds it; the pool only has to have
+// a thread for every piece of work it was handed, and never more threads
+// than slots.
+class WorkerPool {
+public:
+    ~WorkerPool() { Join(); }
+
+    // Blocks until a slot is free, then takes it.
+    void TakeSlot() {
+        int count = taken.load();
+        for (;;) {
+            if (count >= LoomHelper::maxThreads) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                count = taken.load();
+                continue;
+            }
+            if (taken.compare_exchange_weak(count, count + 1)) return;
+        }
+    }
+
+    void Post(std::function<void()> work) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        jobs_.push_back(std::move(work));
+        if (static_cast<int>(jobs_.size()) > idle_ &&
+            static_cast<int>(workers_.size()) < LoomHelper::maxThreads) {
+            workers_.emplace_back([this] { Work(); });
+        }
+        ready_.notify_one();
+    }
+
+    // Lets the workers finish what they were handed, then joins them.
+    void Join() {
+        std::vector<std::thread> workers;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+            workers.swap(workers_);
+        }
+        ready_.notify_all();
+        for (std::thread& worker : workers) worker.join();
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = false;
+    }
+
+    std::atomic<int> taken{0};
+
+private:
+    void Work() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            ++idle_;
+            ready_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            --idle_;
+            if (jobs_.empty()) return;  // stopping, and nothing left to do
+            std::function<void()> work = std::move(jobs_.front());
+            jobs_.pop_front();
+            lock.unlock();
+            Run(work);
+            lock.lock();
+        }
+    }
+
+    void Run(const std::function<void()>& work) {
+        try {
+            work();
+        } catch (const std::exception& e) {
+            engine::Log::Info(std::string("线程运行失败: ") + e.what());
+        } catch (...) {
+            engine::Log::Info("线程运行失败");
+        }
+        taken.fetch_sub(1);
+    }
+
+    std::mutex mutex_;  // guards everything below
+    std::condition_variable ready_;
+    std::deque<std::function<void()>> jobs_;
+    std::vector<std::thread> workers_;
+    int idle_ = 0;  // workers waiting for work
+    bool stopping_ = false;
+};
+
+WorkerPool& Pool() {
+    static WorkerPool pool;
+    return pool;
+}
+
 }  // namespace
 
 void LoomHelper::Initialize() {
+    if (!OnMainThread()) {
+        engine::Log::Error("LoomHelper::Initialize called off the main thread; nothing created");
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(State().mutex);
         if (State().initialized || engine::App::Current() == nullptr) return;
@@ -82,6 +184,23 @@ void LoomHelper::QueueOnMainThread(std::function<void()> action, float time) {
         std::lock_guard<std::mutex> lock(state.mutex);
         state.delayed.push_back({due, std::move(action)});
     });
+}
+
+std::thread* LoomHelper::RunAsync(std::function<void()> a) {
+    if (!a) return nullptr;
+    if (OnMainThread()) Initialize();
+    WorkerPool& pool = Pool();
+    pool.TakeSlot();
+    pool.Post(std::move(a));
+    return nullptr;
+}
+
+int LoomHelper::numThreads() {
+    return Pool().taken.load();
+}
+
+void LoomHelper::JoinThreads() {
+    Pool().Join();
 }
 
 void LoomHelper::ResetForTests() {

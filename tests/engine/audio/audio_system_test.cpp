@@ -1,5 +1,6 @@
 #include "engine/audio/audio_system.h"
 
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -97,6 +98,62 @@ TEST_F(AudioTest, VolumeIsClampedAndRefusedPlaysLeaveSourceFree) {
     EXPECT_FALSE(source->Play(garbage));
     EXPECT_FALSE(source->IsPlaying());
     EXPECT_EQ(audio_.AcquireSource(), source);
+}
+
+TEST_F(AudioTest, PausedSourceHoldsItsChannelAndStaysBusy) {
+    const auto clip = SilentClip();
+    AudioSource* source = audio_.AcquireSource();
+    source->Pause();  // idle: nothing to hold
+    EXPECT_FALSE(source->IsPaused());
+    ASSERT_TRUE(source->Play(clip, -1));
+    struct Step {
+        const char* what;
+        void (AudioSource::*call)();
+        bool paused;
+        bool busy;
+    };
+    const std::vector<Step> steps = {
+        {"pause", &AudioSource::Pause, true, true},
+        {"pause again", &AudioSource::Pause, true, true},
+        {"resume", &AudioSource::Resume, false, true},
+        {"resume again", &AudioSource::Resume, false, true},
+        {"pause before stop", &AudioSource::Pause, true, true},
+        {"stop", &AudioSource::Stop, false, false},
+        {"resume when stopped", &AudioSource::Resume, false, false},
+    };
+    for (const Step& step : steps) {
+        (source->*step.call)();
+        EXPECT_EQ(source->IsPaused(), step.paused) << step.what;
+        EXPECT_EQ(Mix_Paused(source->Id()) != 0, step.paused) << step.what;
+        EXPECT_EQ(source->IsPlaying(), step.busy) << step.what;
+        EXPECT_EQ(audio_.AcquireSource() == source, !step.busy) << step.what;
+    }
+    // A new play starts unpaused.
+    ASSERT_TRUE(source->Play(clip, -1));
+    source->Pause();
+    ASSERT_TRUE(source->Play(clip, 1));
+    EXPECT_FALSE(source->IsPaused());
+    EXPECT_EQ(Mix_Paused(source->Id()), 0);
+}
+
+TEST_F(AudioTest, ReservedSourcesAreNeverHandedToEffects) {
+    const auto clip = SilentClip();
+    AudioSource* effect = audio_.AcquireSource();
+    AudioSource* music = audio_.ReserveSource();
+    EXPECT_NE(music, effect);  // the idle effects source is not taken over
+    EXPECT_TRUE(music->IsReserved());
+    EXPECT_NE(audio_.AcquireSource(), music);  // idle, but reserved
+    ASSERT_TRUE(music->Play(clip, -1));
+    audio_.ReleaseSource(music);
+    EXPECT_FALSE(music->IsPlaying());
+    EXPECT_FALSE(music->IsReserved());
+    for (int i = 0; i < 3; ++i) {
+        AudioSource* next = audio_.AcquireSource();
+        EXPECT_NE(next, music);  // a released player is kept for players
+        ASSERT_TRUE(next->Play(clip));
+    }
+    EXPECT_EQ(audio_.ReserveSource(), music);
+    EXPECT_NE(audio_.ReserveSource(), music);  // held: a second player gets its own
 }
 
 TEST(AudioSilent, WithoutADevicePlaysEndAtTheNextPoll) {

@@ -147,6 +147,12 @@ TEST_F(DateTimeTest, EnglishTextForms) {
         {morning, "MMMM yyyy", "December 2026"},
         {morning, "ddd MMM dd yy HH:mm:ss.fff", "Sat Dec 26 26 07:05:09.042"},
         {morning, "'day' d", "day 26"},
+        // '%' makes one letter a custom pattern of its own, and prints nothing.
+        {morning, "%d", "26"},
+        {morning, "%M", "12"},
+        {morning, "%h", "7"},
+        {morning, "%y", "26"},
+        {morning, "%dd", "2626"},
         {evening, "G", "1/3/2026 12:00:00 AM"},
         {DateTime(2026, 1, 3, 13, 0, 0), "h tt", "1 PM"},
         {DateTime(5, 6, 7), "yyyy-MM-dd", "0005-06-07"},

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/base/log.h"
@@ -179,6 +183,143 @@ TEST_F(TweenTest, SequenceTimingWithJoinInsertIntervalsAndCallbacks) {
     EXPECT_FALSE(tween_y.IsActive()) << "children die with their sequence";
 }
 
+// When appended items, joined tweens and callbacks begin, on a manual clock
+// of 1/128 s frames (exact in binary, so the sums carry no rounding).
+TEST_F(TweenTest, SequenceTimingTable) {
+    constexpr float kFrame = 1.0f / 128;
+    struct Case {
+        const char* name;
+        // Builds the sequence; `mark(label)` gives a tween of `seconds` whose
+        // start is recorded, `call(label)` a callback that records its time.
+        std::function<Sequence(const std::function<Tween(const char*, float)>& mark,
+                               const std::function<Tween::Callback(const char*)>& call)>
+            build;
+        float duration;
+        std::vector<std::pair<std::string, float>> expected;  // label, time
+    };
+    const std::vector<Case> cases = {
+        {"callback after a longer join waits for it",
+         [](auto& mark, auto& call) {
+             return Sequence::Create()
+                 .Append(mark("x", 0.25f))
+                 .Join(mark("y", 0.3f))
+                 .AppendCallback(call("f"));
+         },
+         0.3f,
+         {{"x", 0}, {"y", 0}, {"f", 0.3f}}},
+        {"callback after a shorter join waits for the appended tween",
+         [](auto& mark, auto& call) {
+             return Sequence::Create()
+                 .Append(mark("x", 0.3f))
+                 .Join(mark("y", 0.1f))
+                 .AppendCallback(call("f"));
+         },
+         0.3f,
+         {{"x", 0}, {"y", 0}, {"f", 0.3f}}},
+        {"two appended pairs: the second pair starts when the first ends",
+         [](auto& mark, auto& call) {
+             return Sequence::Create()
+                 .Append(mark("a", 0.25f))
+                 .Join(mark("b", 0.3f))
+                 .Append(mark("c", 0.1f))
+                 .Join(mark("d", 0.15f))
+                 .AppendCallback(call("f"));
+         },
+         0.45f,
+         {{"a", 0}, {"b", 0}, {"c", 0.3f}, {"d", 0.3f}, {"f", 0.45f}}},
+        {"interval after a join counts from the longer tween",
+         [](auto& mark, auto& call) {
+             return Sequence::Create()
+                 .Append(mark("x", 0.25f))
+                 .Join(mark("y", 0.3f))
+                 .AppendInterval(0.1f)
+                 .AppendCallback(call("f"));
+         },
+         0.4f,
+         {{"x", 0}, {"y", 0}, {"f", 0.4f}}},
+        {"insert past the end moves the end",
+         [](auto& mark, auto& call) {
+             return Sequence::Create()
+                 .Append(mark("x", 0.2f))
+                 .Insert(0.5f, mark("i", 0.25f))
+                 .InsertCallback(0.1f, call("early"))
+                 .Append(mark("z", 0.1f))
+                 .AppendCallback(call("f"));
+         },
+         0.85f,
+         {{"x", 0}, {"early", 0.1f}, {"i", 0.5f}, {"z", 0.75f}, {"f", 0.85f}}},
+        {"prepend shifts everything, inserted items included",
+         [](auto& mark, auto& call) {
+             return Sequence::Create()
+                 .Insert(0.5f, mark("i", 0.25f))
+                 .Prepend(mark("p", 0.125f))
+                 .AppendCallback(call("f"));
+         },
+         0.875f,
+         {{"p", 0}, {"i", 0.625f}, {"f", 0.875f}}},
+        {"nested sequence appended: its end is its longest child",
+         [](auto& mark, auto& call) {
+             Sequence inner = Sequence::Create().Append(mark("a", 0.25f)).Join(mark("b", 0.3f));
+             return Sequence::Create()
+                 .Append(mark("x", 0.125f))
+                 .Append(inner)
+                 .AppendCallback(call("f"));
+         },
+         0.425f,
+         {{"x", 0}, {"a", 0.125f}, {"b", 0.125f}, {"f", 0.425f}}},
+        {"nested sequence joined to a shorter tween",
+         [](auto& mark, auto& call) {
+             Sequence inner = Sequence::Create().AppendInterval(0.1f).Append(mark("a", 0.3f));
+             return Sequence::Create()
+                 .Append(mark("x", 0.125f))
+                 .Join(inner)
+                 .Append(mark("z", 0.125f))
+                 .AppendCallback(call("f"));
+         },
+         0.525f,
+         {{"x", 0}, {"a", 0.1f}, {"z", 0.4f}, {"f", 0.525f}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TweenManager::Reset();
+        float now = 0;
+        std::vector<std::pair<std::string, float>> seen;
+        auto mark = [&](const char* label, float seconds) {
+            return Tween::Float(0, 1, seconds, [](float) {}).OnStart([&seen, &now, label] {
+                seen.emplace_back(label, now);
+            });
+        };
+        auto call = [&](const char* label) -> Tween::Callback {
+            return [&seen, &now, label] { seen.emplace_back(label, now); };
+        };
+        bool completed = false;
+        float completed_at = -1;
+        const Sequence sequence = c.build(mark, call).OnComplete([&] {
+            completed = true;
+            completed_at = now;
+        });
+        EXPECT_NEAR(sequence.Duration(), c.duration, 1e-5f);
+        // The first update starts the sequence at time 0.
+        TweenManager::Update(0, 0);
+        for (int frame = 0; frame < 200 && !completed; ++frame) {
+            now += kFrame;
+            Step(kFrame);
+        }
+        ASSERT_TRUE(completed);
+        // Each event lands in the first frame at or after its time.
+        EXPECT_GE(completed_at, c.duration - 1e-5f);
+        EXPECT_LT(completed_at, c.duration + kFrame);
+        std::sort(seen.begin(), seen.end(),
+                  [](const auto& a, const auto& b) { return a.second < b.second; });
+        ASSERT_EQ(seen.size(), c.expected.size());
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            EXPECT_EQ(seen[i].first, c.expected[i].first);
+            EXPECT_GE(seen[i].second, c.expected[i].second - 1e-5f) << seen[i].first;
+            EXPECT_LT(seen[i].second, c.expected[i].second + kFrame) << seen[i].first;
+        }
+    }
+}
+
 TEST_F(TweenTest, SequenceChildrenReadTheirStartWhenReached) {
     // The breathing press: each step starts from where the previous one ended.
     Sequence::Create()
@@ -209,6 +350,79 @@ TEST_F(TweenTest, YoyoSequencePlaysBackwards) {
     EXPECT_NEAR(x, 5.0f, 1e-4f);
     Step(0.5f);
     EXPECT_NEAR(x, 0.0f, 1e-4f);
+}
+
+// Settings a sequence cannot honour are refused with a warning instead of
+// quietly playing as something else.
+TEST_F(TweenTest, SequenceSettingsItCannotHonourAreRefused) {
+    struct Case {
+        const char* name;
+        std::function<void(Sequence)> set;
+        std::string warning;  // empty: accepted silently
+        float duration;       // with all loops
+        float x_at_half;      // x after 0.5 s: the child is linear over 1 s to 10
+    };
+    const std::vector<Case> cases = {
+        {"an ease", [](Sequence s) { s.SetEase(Ease::OutQuad); }, "SetEase ignored", 1, 5},
+        {"an ease with overshoot", [](Sequence s) { s.SetEase(Ease::OutBack, 3); },
+         "SetEase ignored", 1, 5},
+        {"an elastic ease", [](Sequence s) { s.SetEase(Ease::OutElastic, 1, 0.3f); },
+         "SetEase ignored", 1, 5},
+        {"a custom curve", [](Sequence s) { s.SetEase([](float t) { return t * t; }); },
+         "SetEase ignored", 1, 5},
+        {"the linear ease", [](Sequence s) { s.SetEase(Ease::Linear); }, "", 1, 5},
+        {"incremental loops", [](Sequence s) { s.SetLoops(3, LoopType::Incremental); },
+         "cannot loop incrementally", 1, 5},
+        {"yoyo loops", [](Sequence s) { s.SetLoops(2, LoopType::Yoyo); }, "", 2, 5},
+    };
+    std::vector<std::string> warnings;
+    const auto token = engine::Log::AddHook([&](engine::LogLevel level, std::string_view line) {
+        if (level == engine::LogLevel::Warning) warnings.emplace_back(line);
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TweenManager::Reset();
+        warnings.clear();
+        x = 0;
+        const Sequence sequence = Sequence::Create().Append(MoveX(10, 1));
+        c.set(sequence);
+        if (c.warning.empty()) {
+            EXPECT_TRUE(warnings.empty());
+        } else {
+            ASSERT_EQ(warnings.size(), 1u);
+            EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << warnings[0];
+        }
+        EXPECT_FLOAT_EQ(sequence.Duration(), c.duration);
+        Step(0.5f);
+        EXPECT_NEAR(x, c.x_at_half, 1e-4f);
+    }
+    engine::Log::RemoveHook(token);
+
+    // A single tween keeps every ease and loop type.
+    TweenManager::Reset();
+    warnings.clear();
+    x = 0;
+    MoveX(10, 1).SetEase(Ease::InQuad).SetLoops(2, LoopType::Incremental);
+    Step(1.5f);
+    EXPECT_NEAR(x, 12.5f, 1e-4f);
+}
+
+// A yoyo sequence plays its timeline backwards on every other loop, and its
+// callbacks fire again as the playhead passes them on the way back; at a
+// turning point a callback fires once, not twice.
+TEST_F(TweenTest, YoyoSequenceFiresCallbacksEachWayItPasses) {
+    Sequence::Create()
+        .AppendCallback([this] { log.push_back("start"); })
+        .Append(MoveX(10.0f, 1.0f))
+        .InsertCallback(0.5f, [this] { log.push_back("middle"); })
+        .AppendCallback([this] { log.push_back("end"); })
+        .OnStepComplete([this] { log.push_back("|"); })
+        .SetLoops(3, LoopType::Yoyo);
+    Step(0.25f, 12);
+    EXPECT_EQ(log, (std::vector<std::string>{"start", "middle", "end", "|",  // forwards
+                                             "middle", "start", "|",         // back
+                                             "middle", "end", "|"}));        // forwards
+    EXPECT_NEAR(x, 10.0f, 1e-4f);
 }
 
 TEST_F(TweenTest, RestartLoopedSequenceRewindsChildren) {

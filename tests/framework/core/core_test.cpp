@@ -2,9 +2,16 @@
 // install id, the main-thread queue and the busy tokens.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <latch>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -393,6 +400,157 @@ TEST(LoomWithoutAppTest, InitializeNeedsARunningApp) {
     LoomHelper::ResetForTests();
     LoomHelper::Initialize();
     EXPECT_EQ(LoomHelper::Current(), nullptr);
+}
+
+// --- LoomHelper::RunAsync --------------------------------------------------------
+
+// Work that waits at a gate and counts how many pieces run at once.
+class GatedWork {
+public:
+    std::function<void()> Job() {
+        return [this] {
+            const int now = running_.fetch_add(1) + 1;
+            int seen = max_running_.load();
+            while (now > seen && !max_running_.compare_exchange_weak(seen, now)) {
+            }
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                ++started_;
+            }
+            changed_.notify_all();
+            gate_.wait();
+            running_.fetch_sub(1);
+            finished_.fetch_add(1);
+        };
+    }
+    // Waits (on a condition, not a clock) until `count` pieces are inside.
+    bool WaitForStarted(int count) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(30), [&] { return started_ >= count; });
+    }
+    int Started() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return started_;
+    }
+    void Open() { gate_.count_down(); }
+    int MaxRunning() const { return max_running_.load(); }
+    int Finished() const { return finished_.load(); }
+
+private:
+    std::latch gate_{1};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int started_ = 0;
+    std::atomic<int> running_{0};
+    std::atomic<int> max_running_{0};
+    std::atomic<int> finished_{0};
+};
+
+TEST_F(CoreTest, RunAsyncNeverRunsMoreThanEightAtOnce) {
+    struct Case {
+        int callers;
+        int jobs_each;
+    };
+    for (const Case c : {Case{1, 20}, Case{4, 5}, Case{20, 1}}) {
+        SCOPED_TRACE(std::to_string(c.callers) + " callers");
+        GatedWork work;
+        std::atomic<int> handed_in{0};
+        std::vector<std::thread> callers;
+        for (int i = 0; i < c.callers; ++i) {
+            callers.emplace_back([&] {
+                for (int j = 0; j < c.jobs_each; ++j) {
+                    EXPECT_EQ(LoomHelper::RunAsync(work.Job()), nullptr);
+                    handed_in.fetch_add(1);
+                }
+            });
+        }
+        ASSERT_TRUE(work.WaitForStarted(LoomHelper::maxThreads));
+        // Eight are held at the gate: every other caller is still waiting.
+        EXPECT_EQ(LoomHelper::numThreads(), LoomHelper::maxThreads);
+        EXPECT_LE(handed_in.load(), LoomHelper::maxThreads);
+        EXPECT_EQ(work.Started(), LoomHelper::maxThreads);
+        work.Open();
+        for (std::thread& caller : callers) caller.join();
+        LoomHelper::JoinThreads();
+        EXPECT_EQ(work.Finished(), c.callers * c.jobs_each);
+        EXPECT_EQ(work.MaxRunning(), LoomHelper::maxThreads);
+        EXPECT_EQ(LoomHelper::numThreads(), 0);
+    }
+}
+
+TEST_F(CoreTest, RunAsyncFailureIsLoggedAndGivesItsSlotBack) {
+    std::vector<std::string> infos;
+    std::mutex infos_mutex;
+    const auto token = engine::Log::AddHook([&](engine::LogLevel level, std::string_view line) {
+        std::lock_guard<std::mutex> lock(infos_mutex);
+        if (level == engine::LogLevel::Info) infos.emplace_back(line);
+    });
+    // More failures than slots: each must free its own for the next to run.
+    for (int i = 0; i < LoomHelper::maxThreads; ++i) {
+        LoomHelper::RunAsync([] { throw std::runtime_error("disk gone"); });
+        LoomHelper::RunAsync([] { throw 42; });
+    }
+    LoomHelper::JoinThreads();
+    engine::Log::RemoveHook(token);
+    EXPECT_EQ(LoomHelper::numThreads(), 0);
+    ASSERT_EQ(infos.size(), 2u * LoomHelper::maxThreads);
+    for (const std::string& line : infos) EXPECT_TRUE(line.starts_with("线程运行失败")) << line;
+    EXPECT_EQ(std::count(infos.begin(), infos.end(), "线程运行失败: disk gone"),
+              LoomHelper::maxThreads);
+
+    GatedWork work;
+    for (int i = 0; i < LoomHelper::maxThreads; ++i) LoomHelper::RunAsync(work.Job());
+    ASSERT_TRUE(work.WaitForStarted(LoomHelper::maxThreads));
+    work.Open();
+    LoomHelper::JoinThreads();
+    EXPECT_EQ(work.Finished(), LoomHelper::maxThreads);
+}
+
+// Work reports through the main-thread queue; the join at exit waits for
+// every piece taken in, and the results arrive on the next frame.
+TEST_F(CoreTest, RunAsyncWorkFinishesBeforeTheJoinAndReportsOnTheMainThread) {
+    const auto main_id = std::this_thread::get_id();
+    std::vector<int> results;
+    std::atomic<int> done{0};
+    std::vector<std::thread::id> ran_on;
+    for (int i = 0; i < 12; ++i) {
+        LoomHelper::RunAsync([&, i] {
+            EXPECT_NE(std::this_thread::get_id(), main_id);
+            done.fetch_add(1);
+            LoomHelper::QueueOnMainThread([&, i] {
+                results.push_back(i);
+                ran_on.push_back(std::this_thread::get_id());
+            });
+        });
+    }
+    LoomHelper::JoinThreads();
+    EXPECT_EQ(done.load(), 12);
+    EXPECT_EQ(LoomHelper::numThreads(), 0);
+    EXPECT_TRUE(results.empty());
+    Frame();
+    std::sort(results.begin(), results.end());
+    EXPECT_EQ(results, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    for (const std::thread::id id : ran_on) EXPECT_EQ(id, main_id);
+}
+
+// The dispatcher is an engine object: only the main thread may make it.
+TEST_F(CoreTest, RunAsyncFromAWorkerNeverCreatesTheDispatcher) {
+    std::thread worker([] {
+        LoomHelper::RunAsync([] {});
+        LoomHelper::Initialize();  // refused off the main thread
+    });
+    worker.join();
+    LoomHelper::JoinThreads();
+    int ran = 0;
+    LoomHelper::QueueOnMainThread([&] { ++ran; });  // no dispatcher: dropped
+    Frame();
+    EXPECT_EQ(ran, 0);
+
+    LoomHelper::RunAsync([] {});  // from the main thread it is made
+    LoomHelper::JoinThreads();
+    LoomHelper::QueueOnMainThread([&] { ++ran; });
+    Frame();
+    EXPECT_EQ(ran, 1);
 }
 
 // --- BlockHelper ----------------------------------------------------------------

@@ -2,6 +2,8 @@
 // back key through the stacks, and a scene closed while it opens.
 #include <gmock/gmock.h>
 
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -201,6 +203,113 @@ TEST_F(SceneTest, CloseDuringOpenFinishesTheOpenFirstAndHoldsTheBackKey) {
     Run(0.2f);
     EXPECT_EQ(log, (Strings{"Opened", "Closing", "Closed"}));
     EXPECT_FALSE(escape->HasBusy(busy));
+}
+
+// When each transition ends, on a manual clock of 1/128 s frames, and that
+// it ends only after every joined tween has finished (nothing is cut short).
+TEST_F(SceneTest, TransitionCompletionTimes) {
+    constexpr float kFrame = 1.0f / 128;
+    struct Case {
+        const char* name;
+        void (*effect)(BaseScene*, float, std::function<void()>);
+        float wait;
+        float done_at;
+        engine::Vec2 scale;  // of the root when the action runs
+        float alpha;         // of the panel when the action runs
+        bool active;         // the scene object after the action
+    };
+    const std::vector<Case> cases = {
+        {"scale in", &SceneEffects::ScaleFadeInEffect, 0, 0.45f, {1, 1}, 1, true},
+        {"scale in after a wait", &SceneEffects::ScaleFadeInEffect, 0.2f, 0.65f, {1, 1}, 1, true},
+        {"scale out", &SceneEffects::ScaleFadeOutEffect, 0, 0.40f, {0.85f, 0.85f}, 0, false},
+        {"down in", &SceneEffects::DownFadeInEffect, 0, 0.25f, {1, 1}, 1, true},
+        {"right out after a wait",
+         &SceneEffects::RightFadeOutEffect,
+         0.2f,
+         0.45f,
+         {1, 1},
+         1,
+         false},
+        {"delay", &SceneEffects::DelayEffect, 0.2f, 0.22f, {1, 1}, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MySceneManager::DisposeAll();
+        app_->RunFrame(kFrame);
+        BaseScene* scene =
+            MySceneManager::GetDefault()->Navigation<BaseScene>("scene", nullptr, nullptr);
+        Run(0.05f);
+        engine::Object* root = scene->GetObject()->Find("main_canvas/root");
+        engine::Object* panel_object = scene->GetObject()->Find("main_canvas/root/panel");
+        ASSERT_NE(root, nullptr);
+        ASSERT_NE(panel_object, nullptr);
+        auto* panel = panel_object->GetComponent<engine::Image>();
+        float now = 0;
+        float done_at = -1;
+        engine::Vec2 scale{};
+        float alpha = -1;
+        c.effect(scene, c.wait, [&] {
+            done_at = now;
+            scale = {root->Rect().local_scale.x, root->Rect().local_scale.y};
+            alpha = panel->color.a;
+        });
+        for (int frame = 0; frame < 200 && done_at < 0; ++frame) {
+            now += kFrame;
+            app_->RunFrame(kFrame);
+        }
+        EXPECT_GE(done_at, c.done_at - 1e-4f);
+        EXPECT_LT(done_at, c.done_at + kFrame + 1e-4f);
+        EXPECT_NEAR(scale.x, c.scale.x, 1e-4f);
+        EXPECT_NEAR(scale.y, c.scale.y, 1e-4f);
+        EXPECT_NEAR(alpha, c.alpha, 1e-4f);
+        EXPECT_EQ(scene->GetObject()->ActiveSelf(), c.active);
+    }
+}
+
+// The stack's states follow the transitions: a dialog is "Opened" when its
+// scale-in ends, holds the back key until its scale-out ends, and the popup
+// it uncovers is "Showed" after the 0.2 s wait and its own scale-in.
+TEST_F(SceneTest, DialogStatesWaitForTheWholeTransition) {
+    constexpr float kFrame = 1.0f / 128;
+    MySceneManager* stack = MySceneManager::GetDefault();
+    OpenPlay(stack);
+    BaseScene* below = OpenPopup(stack);
+    Run(0.1f);
+    float now = 0;
+    Strings log;
+    auto stamp = [&](BaseScene* scene, const std::string& who) {
+        scene->AddListener([&log, &now, who](const std::string& state, BaseScene*) {
+            log.push_back(who + " " + state + " " + std::to_string(std::lround(now * 1000)));
+        });
+    };
+    auto run_until = [&](float seconds) {
+        while (now < seconds - 1e-6f) {
+            now += kFrame;
+            app_->RunFrame(kFrame);
+        }
+    };
+    stamp(below, "below");
+    BaseScene* dialog =
+        stack->Popup<BaseScene>("scene", &SceneEffects::ScaleFadeInEffect, nullptr, nullptr, 0.8f);
+    stamp(dialog, "dialog");
+    const std::string busy = dialog->BusyKey();
+    auto* escape = Halcyra::Helpers::EscapeInputHelper::Get();
+    run_until(0.4375f);  // 56 frames: one short of 0.45
+    EXPECT_TRUE(escape->HasBusy(busy));
+    run_until(0.5f);
+    EXPECT_FALSE(escape->HasBusy(busy));
+
+    now = 0;
+    log.clear();
+    stack->Close(&SceneEffects::ScaleFadeOutEffect, &SceneEffects::ScaleFadeInEffect, nullptr,
+                 0.8f);
+    run_until(0.390625f);  // 50 frames: one short of 0.40
+    EXPECT_TRUE(escape->HasBusy(busy));
+    run_until(0.75f);
+    EXPECT_FALSE(escape->HasBusy(busy));
+    // Each state lands in the first frame at or after its time (ms, rounded).
+    EXPECT_EQ(log, (Strings{"dialog Closing 0", "below Showing 0", "dialog Closed 406",
+                            "below Showed 656"}));
 }
 
 class BackKeyTest : public SceneTest {
