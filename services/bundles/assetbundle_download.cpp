@@ -155,13 +155,13 @@ engine::Routine AssetbundleHelper::AwaitJob(std::string string_bundle,
 }
 
 engine::Routine AssetbundleHelper::Retry(std::shared_ptr<AssetbundleConfig> config,
-                                         float progress, std::string error_type) {
+                                         float progress, std::string_view error_type) {
     const engine::WaitInstruction wait = GetWaitForSeconds(config->retry_number);
     co_await wait;
     // Retries never stop, so the count must not wrap.
     if (config->retry_number < INT_MAX) ++config->retry_number;
     config->progress = progress;
-    config->error_type = std::move(error_type);
+    config->error_type = std::string(error_type);
 }
 
 engine::Routine AssetbundleHelper::ExistsExcpotion(
@@ -214,8 +214,8 @@ engine::Routine AssetbundleHelper::DownloadFromAzure(
         if (!file->Succeeded()) {
             engine::Log::Warning("[Assetbundle] downloading " + config->string_bundle +
                                  " failed: " + file->error);
-            co_await Retry(config, file->progress,
-                           file->error.empty() ? std::string("download error") : file->error);
+            if (file->error.empty()) file->error = "download error";
+            co_await Retry(config, file->progress, file->error);
             continue;
         }
         co_await VerifyDownload(config);

@@ -224,7 +224,9 @@ private:
     // Waits while another job for the bundle runs; true when it had to wait.
     static engine::Routine AwaitJob(std::string string_bundle, std::shared_ptr<bool> waited);
     // Waits GetWaitForSeconds, then counts the failure and records it for
-    // the next attempt.
+    // the next attempt. `error_type` must outlive the wait (a literal, or
+    // text the awaiting frame holds): a view, because a std::string made as
+    // a temporary in a co_await is destroyed twice by g++ 12.
     static engine::Routine Retry(std::shared_ptr<AssetbundleConfig> config, float progress,
-                                 std::string error_type);
+                                 std::string_view error_type);
 };
