@@ -34,9 +34,7 @@ std::map<std::string, int, std::less<>>& Jobs() {
 // a job that is stopped with its host frees the bundle for the next one.
 class JobSlot {
 public:
-    explicit JobSlot(std::string string_bundle) : key_(std::move(string_bundle)) {
-        ++Jobs()[key_];
-    }
+    explicit JobSlot(std::string string_bundle) : key_(std::move(string_bundle)) { ++Jobs()[key_]; }
     ~JobSlot() {
         auto found = Jobs().find(key_);
         if (found != Jobs().end() && --found->second <= 0) Jobs().erase(found);
@@ -117,8 +115,8 @@ std::shared_ptr<AssetbundleConfig> AssetbundleHelper::MakeJob(std::string_view n
 
 void AssetbundleHelper::ReadMD5Table() {
     const auto table = engine::Resources().Load<engine::TextAsset>(BundleRoot());
-    asset_bundles_md5 = table ? ParseMD5Table(table->Text())
-                              : std::map<std::string, AssetBundleMD5, std::less<>>();
+    asset_bundles_md5 =
+        table ? ParseMD5Table(table->Text()) : std::map<std::string, AssetBundleMD5, std::less<>>();
 }
 
 engine::Routine AssetbundleHelper::StartInitialized() {
@@ -154,8 +152,8 @@ engine::Routine AssetbundleHelper::AwaitJob(std::string string_bundle,
     }
 }
 
-engine::Routine AssetbundleHelper::Retry(std::shared_ptr<AssetbundleConfig> config,
-                                         float progress, std::string_view error_type) {
+engine::Routine AssetbundleHelper::Retry(std::shared_ptr<AssetbundleConfig> config, float progress,
+                                         std::string_view error_type) {
     const engine::WaitInstruction wait = GetWaitForSeconds(config->retry_number);
     co_await wait;
     // Retries never stop, so the count must not wrap.
@@ -284,9 +282,9 @@ engine::Routine AssetbundleHelper::DownloadAssetbundles() {
         co_return;
     }
     const auto shipped_file = ShippedPath(kManifestName);
-    const auto shipped =
-        shipped_file ? engine::AssetBundle::Open(*shipped_file, std::string(kManifestName))
-                     : nullptr;
+    const auto shipped = shipped_file
+                             ? engine::AssetBundle::Open(*shipped_file, std::string(kManifestName))
+                             : nullptr;
     if (!shipped) {
         engine::Log::Error("[Assetbundle] the shipped manifest does not open; no update pass");
         co_return;

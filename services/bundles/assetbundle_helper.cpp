@@ -58,8 +58,9 @@ std::vector<std::string_view> Lines(std::string_view text) {
 // A relative path below one of the two bundle roots, without the root: the
 // shipped folder holds one copy for both.
 std::string_view WithoutBundleRoot(std::string_view relative) {
-    for (const std::string& root : {Halcyra::Platform::PlatformHelper::GetBundleRootPathWithNormal(),
-                                    Halcyra::Platform::PlatformHelper::GetBundleRootPathWithLowMemory()}) {
+    for (const std::string& root :
+         {Halcyra::Platform::PlatformHelper::GetBundleRootPathWithNormal(),
+          Halcyra::Platform::PlatformHelper::GetBundleRootPathWithLowMemory()}) {
         if (relative.size() > root.size() && relative.substr(0, root.size()) == root &&
             relative[root.size()] == '/') {
             return relative.substr(root.size() + 1);
@@ -190,8 +191,7 @@ std::optional<std::string> AssetbundleHelper::ReadReplyUrl(std::string_view body
     return text;
 }
 
-std::string AssetbundleHelper::ServiceUrl(std::string_view server,
-                                          std::string_view string_bundle) {
+std::string AssetbundleHelper::ServiceUrl(std::string_view server, std::string_view string_bundle) {
     while (!server.empty() && server.back() == '/') server.remove_suffix(1);
     while (!string_bundle.empty() && string_bundle.front() == '/') string_bundle.remove_prefix(1);
     return std::string(server) + "/" + std::string(engine::kEngineVersion) + "/" +

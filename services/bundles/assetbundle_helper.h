@@ -17,8 +17,8 @@
 //
 // Loading (for callers such as the theme system):
 //   co_await AssetbundleHelper::LoadingBundle(name);          // once; no-op if loaded or absent
-//   co_await AssetbundleHelper::LoadingBundleWithAzure(name); // waits until the bundle is on the device
-//   AssetbundleHelper::IsAssetBundleInMemory(name);           // loaded now?
+//   co_await AssetbundleHelper::LoadingBundleWithAzure(name); // waits until the bundle is on the
+//   device AssetbundleHelper::IsAssetBundleInMemory(name);           // loaded now?
 //   AssetbundleHelper::UnloadAssetBundles(names, destroy_objects);
 //   co_await AssetbundleHelper::ReadyAssetBundle(names);      // fetch the missing ones first
 // Assets are then found through LoaderHelper. Pass names as named strings
@@ -100,8 +100,8 @@ struct AssetbundleConfig {
     float progress = 0;         // the last attempt's progress, sent with the next request
     int retry_number = 0;       // failures so far; never wraps
     std::string dest_path;
-    std::string temp_path;      // dest_path + ".tmp"
-    bool installed = false;     // the job ended with its file in place
+    std::string temp_path;   // dest_path + ".tmp"
+    bool installed = false;  // the job ended with its file in place
 };
 
 class AssetbundleHelper {
@@ -178,7 +178,8 @@ public:
     // remote manifest lists; waits first until a remote manifest is known.
     static engine::Routine ReadyAssetBundle(std::vector<std::string> string_asset_bundles);
     // One job, retried until its file is installed.
-    static engine::Routine DownloadFromAzure(std::shared_ptr<AssetbundleConfig> asset_bundle_config);
+    static engine::Routine DownloadFromAzure(
+        std::shared_ptr<AssetbundleConfig> asset_bundle_config);
     // Checks and installs the temp file; sets `installed` or records the failure.
     static engine::Routine VerifyDownload(std::shared_ptr<AssetbundleConfig> asset_bundle_config);
     static engine::Routine ExistsExcpotion(std::shared_ptr<AssetbundleConfig> asset_bundle_config);

@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto bundle =
         engine::AssetBundle::Open(file, std::string(AssetbundleHelper::kManifestName));
     if (bundle) {
-        for (const auto& [name, md5] : AssetbundleHelper::LoadHashFromAssetbundle(*bundle).entries) {
+        for (const auto& [name, md5] :
+             AssetbundleHelper::LoadHashFromAssetbundle(*bundle).entries) {
             if (!AssetbundleHelper::IsBundleName(name) || md5.size() != 32) std::abort();
         }
     }

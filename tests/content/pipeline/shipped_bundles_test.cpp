@@ -5,8 +5,8 @@
 #include <zip.h>
 
 #include <ctime>
-#include <nlohmann/json.hpp>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "bundle_writer.h"

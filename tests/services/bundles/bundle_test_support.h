@@ -153,22 +153,22 @@ protected:
 
 // How the fake download service answers one service request.
 enum class Reply {
-    Good,       // {"Url": <its file>}
-    Refuse,     // HTTP 500
-    Empty,      // 200 with no body
-    Array,      // "[]"
-    EmptyUrl,   // {"Url": ""}
-    FileUrl,    // {"Url": "file://..."}: not https
-    PlainHttp,  // {"Url": "http://..."} on another host: not https
-    CutShort,   // the file promises more bytes than it sends
-    WrongBytes, // the file arrives whole but is not the published one
-    NotZip,     // the file is bytes that do not open as a bundle
+    Good,        // {"Url": <its file>}
+    Refuse,      // HTTP 500
+    Empty,       // 200 with no body
+    Array,       // "[]"
+    EmptyUrl,    // {"Url": ""}
+    FileUrl,     // {"Url": "file://..."}: not https
+    PlainHttp,   // {"Url": "http://..."} on another host: not https
+    CutShort,    // the file promises more bytes than it sends
+    WrongBytes,  // the file arrives whole but is not the published one
+    NotZip,      // the file is bytes that do not open as a bundle
 };
 
 struct ServiceCall {
     std::string path;  // below /svc/
     std::string pp;
-    std::string tag;   // decoded
+    std::string tag;  // decoded
     std::string pid;
     std::string sv;
 };
@@ -185,7 +185,8 @@ public:
             ServiceCall call;
             call.path = request.matches[1];
             call.pp = request.get_header_value("___pp");
-            call.tag = engine::Base64DecodeToString(request.get_header_value("___tag")).value_or("?");
+            call.tag =
+                engine::Base64DecodeToString(request.get_header_value("___tag")).value_or("?");
             call.pid = request.get_header_value("___pid");
             call.sv = request.get_header_value("___sv");
             calls_.push_back(call);
@@ -203,7 +204,9 @@ public:
                 case Reply::Refuse: response.status = 500; break;
                 case Reply::Empty: break;
                 case Reply::Array: response.set_content("[]", "application/json"); break;
-                case Reply::EmptyUrl: response.set_content(R"({"Url": ""})", "application/json"); break;
+                case Reply::EmptyUrl:
+                    response.set_content(R"({"Url": ""})", "application/json");
+                    break;
                 case Reply::FileUrl:
                     response.set_content("{\"Url\": \"file://" + (Scratch() / "shipped").string() +
                                              "/" + name + "\"}",
@@ -220,40 +223,43 @@ public:
                 case Reply::NotZip: response.set_content(url("junk"), "application/json"); break;
             }
         });
-        server_.Server().Get(R"(/files/(.*))", [this](const httplib::Request& request,
-                                                      httplib::Response& response) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            ++file_calls_;
-            const auto found = files_.find(request.matches[1]);
-            if (found == files_.end()) {
-                response.status = 404;
-                return;
-            }
-            response.set_content(found->second, "application/octet-stream");
-        });
-        server_.Server().Get(R"(/wrong/(.*))", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content(GreetingBundle("not what the manifest says"),
-                                 "application/octet-stream");
-        });
-        server_.Server().Get(R"(/junk/(.*))", [](const httplib::Request&, httplib::Response& response) {
+        server_.Server().Get(R"(/files/(.*))",
+                             [this](const httplib::Request& request, httplib::Response& response) {
+                                 std::lock_guard<std::mutex> lock(mutex_);
+                                 ++file_calls_;
+                                 const auto found = files_.find(request.matches[1]);
+                                 if (found == files_.end()) {
+                                     response.status = 404;
+                                     return;
+                                 }
+                                 response.set_content(found->second, "application/octet-stream");
+                             });
+        server_.Server().Get(R"(/wrong/(.*))",
+                             [](const httplib::Request&, httplib::Response& response) {
+                                 response.set_content(GreetingBundle("not what the manifest says"),
+                                                      "application/octet-stream");
+                             });
+        server_.Server().Get(R"(/junk/(.*))", [](const httplib::Request&,
+                                                 httplib::Response& response) {
             response.set_content("these bytes are not a zip archive", "application/octet-stream");
         });
-        server_.Server().Get(R"(/cut/(.*))", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content_provider(
-                1000, "application/octet-stream",
-                [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                    if (offset >= 500) return false;
-                    const std::string half(500, 'x');
-                    sink.write(half.data(), half.size());
-                    return true;
-                });
-        });
-        server_.Server().Get(R"(/raw/(.*))", [](const httplib::Request& request,
-                                                httplib::Response& response) {
-            response.set_content("raw " + std::string(request.matches[1]) + "?" +
-                                     request.get_param_value("q"),
-                                 "text/plain");
-        });
+        server_.Server().Get(R"(/cut/(.*))",
+                             [](const httplib::Request&, httplib::Response& response) {
+                                 response.set_content_provider(
+                                     1000, "application/octet-stream",
+                                     [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                         if (offset >= 500) return false;
+                                         const std::string half(500, 'x');
+                                         sink.write(half.data(), half.size());
+                                         return true;
+                                     });
+                             });
+        server_.Server().Get(
+            R"(/raw/(.*))", [](const httplib::Request& request, httplib::Response& response) {
+                response.set_content(
+                    "raw " + std::string(request.matches[1]) + "?" + request.get_param_value("q"),
+                    "text/plain");
+            });
     }
 
     bool Start() {

@@ -162,8 +162,8 @@ protected:
                    "asset_bundles.assetbundle\nconfig.assetbundle\ncommon.assetbundle\n"
                    "sounds.assetbundle\n");
         std::string table;
-        for (const char* name :
-             {"config.assetbundle", "common.assetbundle", "sounds.assetbundle", "local.assetbundle"}) {
+        for (const char* name : {"config.assetbundle", "common.assetbundle", "sounds.assetbundle",
+                                 "local.assetbundle"}) {
             shipped_[name] = GreetingBundle(std::string("shipped ") + name);
             engine::Files::WriteText(Shipped() / name, shipped_[name]);
             table += ManifestLine(name, shipped_[name]);
@@ -193,7 +193,7 @@ TEST_F(UpdatePassTest, FetchesOnlyChangedBundlesThatAreOnTheDeviceOneAtATime) {
     const std::string sounds_new = GreetingBundle("sounds, new");
     service_.Publish("config.assetbundle", config_new);
     service_.Publish("sounds.assetbundle", sounds_new);
-    PublishManifest(ManifestLine("config.assetbundle", config_new) +           // changed
+    PublishManifest(ManifestLine("config.assetbundle", config_new) +                      // changed
                     ManifestLine("common.assetbundle", shipped_["common.assetbundle"]) +  // same
                     ManifestLine("local.assetbundle", GreetingBundle("x")) +  // local-only
                     ManifestLine("theme.assetbundle", GreetingBundle("t")) +  // not on the device
@@ -207,9 +207,9 @@ TEST_F(UpdatePassTest, FetchesOnlyChangedBundlesThatAreOnTheDeviceOneAtATime) {
         return done;
     }));
 
-    EXPECT_EQ(service_.Asked(), (std::vector<std::string>{"asset_bundles.assetbundle",
-                                                          "config.assetbundle",
-                                                          "sounds.assetbundle"}));
+    EXPECT_EQ(service_.Asked(),
+              (std::vector<std::string>{"asset_bundles.assetbundle", "config.assetbundle",
+                                        "sounds.assetbundle"}));
     EXPECT_EQ(most_running, 1u);
     EXPECT_EQ(ReadBytes(DownloadFolder() / "config.assetbundle"), config_new);
     EXPECT_EQ(ReadBytes(DownloadFolder() / "sounds.assetbundle"), sounds_new);
@@ -277,8 +277,7 @@ TEST_F(UpdatePassTest, AnOnDemandRequestAwaitsTheJobAlreadyFetchingTheBundle) {
     const std::string theme = GreetingBundle("theme");
     service_.Publish("theme.assetbundle", theme);
     service_.Plan("theme.assetbundle", {Reply::Refuse});
-    AssetbundleHelper::remote_hash_assetbundles =
-        BundleHashes{{{"theme.assetbundle", Md5(theme)}}};
+    AssetbundleHelper::remote_hash_assetbundles = BundleHashes{{{"theme.assetbundle", Md5(theme)}}};
     const auto job = AssetbundleHelper::MakeJob("theme.assetbundle", Md5(theme));
     host_->StartRoutine(AssetbundleHelper::DownloadFromAzure(job));
     ASSERT_TRUE(RunUntil([&] { return !service_.Asked().empty() && !client_->RunningCount(); }));

@@ -61,8 +61,7 @@ TEST_F(LoadingTest, SourceFollowsTheLocalOnlyListAndTheCopiesPresent) {
         const std::string name = "theme.assetbundle";
         host_->StartRoutine(AssetbundleHelper::LoadingBundle(name));
         EXPECT_EQ(Greeting(), c.loads);
-        EXPECT_EQ(AssetbundleHelper::IsAssetBundleInMemory(name),
-                  std::string(c.loads) != "<none>");
+        EXPECT_EQ(AssetbundleHelper::IsAssetBundleInMemory(name), std::string(c.loads) != "<none>");
         if (c.downloaded == Copy::NotZip) {
             EXPECT_EQ(log.Containing("the shipped copy is used", engine::LogLevel::Error).size(),
                       1u);

@@ -42,9 +42,9 @@ TEST(BundleNames, OnlyLowerCaseLettersDigitsAndUnderscoreBeforeTheSuffix) {
 TEST(CompatibilityTable, ParsesLinesAndKeepsTheFirstOfARepeatedName) {
     firebase_test::LogCapture log;
     const std::string text = "config.assetbundle," + kA + ",  " + kB + "  \r\n" +  // CRLF, padded
-                             "common.assetbundle," + kA + "\n" +                    // two fields
-                             "config.assetbundle," + kC + "," + kC + "\n" +         // repeated
-                             "config.assetbundle," + kC + "," + kA + "\n" +         // repeated again
+                             "common.assetbundle," + kA + "\n" +                   // two fields
+                             "config.assetbundle," + kC + "," + kC + "\n" +        // repeated
+                             "config.assetbundle," + kC + "," + kA + "\n" +        // repeated again
                              "theme.assetbundle," + std::string(32, 'A') + "," + kC + ",extra\n" +
                              "bad.assetbundle,1234," + kC + "\n" +  // not an MD5
                              "\n";
@@ -68,14 +68,14 @@ TEST(Manifest, ReadsNameAndMd5LinesAndSkipsTheRest) {
     };
     const std::vector<Case> cases = {
         {"config.assetbundle," + kA, true},
-        {"config.assetbundle," + kA + "\r", true},  // CRLF files
-        {"config.assetbundle," + kA + "  ", true},  // trailing blanks
-        {"config.assetbundle " + kA, false},        // no comma
-        {"config.assetbundle," + kA + ",x", false}, // three fields
-        {"../config.assetbundle," + kA, false},     // a name that leaves its folder
+        {"config.assetbundle," + kA + "\r", true},   // CRLF files
+        {"config.assetbundle," + kA + "  ", true},   // trailing blanks
+        {"config.assetbundle " + kA, false},         // no comma
+        {"config.assetbundle," + kA + ",x", false},  // three fields
+        {"../config.assetbundle," + kA, false},      // a name that leaves its folder
         {"Config.assetbundle," + kA, false},
-        {"config.assetbundle,abc", false},                     // not 32 hex digits
-        {"config.assetbundle," + std::string(32, 'g'), false}, // not hex
+        {"config.assetbundle,abc", false},                      // not 32 hex digits
+        {"config.assetbundle," + std::string(32, 'g'), false},  // not hex
         {"", false},
     };
     for (const Case& c : cases) {
@@ -108,9 +108,9 @@ TEST(CompareMD5, EqualIgnoringCaseOrAListedPair) {
     const std::vector<Case> cases = {
         {"config.assetbundle", kC, kC, true},
         {"config.assetbundle", std::string(32, 'C'), kC, true},
-        {"config.assetbundle", kB, kA, true},                   // the listed pair
-        {"config.assetbundle", std::string(32, 'B'), kA, true}, // pair, other case
-        {"config.assetbundle", kA, kB, false},                  // the pair reversed
+        {"config.assetbundle", kB, kA, true},                    // the listed pair
+        {"config.assetbundle", std::string(32, 'B'), kA, true},  // pair, other case
+        {"config.assetbundle", kA, kB, false},                   // the pair reversed
         {"config.assetbundle", kB, kC, false},
         {"common.assetbundle", kB, kA, false},  // the pair is for another bundle
         {"config.assetbundle", kB, "", false},  // no local copy
@@ -124,7 +124,7 @@ TEST(CompareMD5, EqualIgnoringCaseOrAListedPair) {
 
 TEST(RetryWait, GrowsAsThreeToTheFailuresPlusTwelveUpToFiveMinutes) {
     const std::vector<std::pair<int, float>> cases = {
-        {0, 13}, {1, 15}, {2, 21}, {3, 39}, {4, 93}, {5, 255},
+        {0, 13},  {1, 15},  {2, 21},   {3, 39},        {4, 93},  {5, 255},
         {6, 300}, {7, 300}, {40, 300}, {INT_MAX, 300}, {-1, 13}, {INT_MIN, 13},
     };
     for (const auto& [failures, seconds] : cases) {
