@@ -29,6 +29,7 @@
 #include "engine/files/paths.h"
 #include "engine/routine/behaviour.h"
 #include "engine/web/local_http_server.h"
+#include "framework/assets/loader_helper.h"
 #include "framework/assets/stream_asset_helper.h"
 #include "services/bundles/assetbundle_helper.h"
 
@@ -90,6 +91,12 @@ inline std::string ZipBytes(const Entries& entries) {
 // A bundle whose "greeting.txt" says `text`.
 inline std::string GreetingBundle(const std::string& text) {
     return ZipBytes({{"assets/builds/config/greeting.txt", text}});
+}
+
+// What the loaded bundles answer for "greeting.txt".
+inline std::string Greeting() {
+    const auto text = Halcyra::Helpers::LoaderHelper::GetAsset<engine::TextAsset>("greeting.txt");
+    return text ? std::string(text->Text()) : "<none>";
 }
 
 inline std::string ManifestBundle(const std::string& table) {

@@ -18,11 +18,6 @@ namespace {
 using namespace bundle_test;
 using Halcyra::Helpers::LoaderHelper;
 
-std::string Greeting() {
-    const auto text = LoaderHelper::GetAsset<engine::TextAsset>("greeting.txt");
-    return text ? std::string(text->Text()) : "<none>";
-}
-
 std::string GreetingIn(const fs::path& file) {
     const auto bundle = engine::AssetBundle::Open(file, "probe.assetbundle");
     if (!bundle) return "<does not open>";

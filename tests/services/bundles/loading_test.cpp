@@ -14,11 +14,6 @@ namespace {
 using namespace bundle_test;
 using Halcyra::Helpers::LoaderHelper;
 
-std::string Greeting() {
-    const auto text = LoaderHelper::GetAsset<engine::TextAsset>("greeting.txt");
-    return text ? std::string(text->Text()) : "<none>";
-}
-
 class LoadingTest : public BundleTest {};
 
 TEST_F(LoadingTest, SourceFollowsTheLocalOnlyListAndTheCopiesPresent) {
