@@ -331,28 +331,31 @@ protected:
         service_.Stop();
     }
 
-    // Frames of 0.25 s until done() holds; waits for the network only while
-    // a request is in flight, so long retry waits cost no real time. Records
-    // the game time of each frame where requests stopped or started running.
+    // Frames of 0.25 s until done() holds. The game clock stands still while
+    // a transfer is in flight: the fixture answers in real time, and a loaded
+    // machine must not stretch the waits the tests measure. Records the game
+    // time of each frame where requests stopped or started running.
     bool RunUntil(const std::function<bool()>& done, int frames = 6000) {
         for (int i = 0; i < frames; ++i) {
             app_->RunFrame(0.25f);
-            const bool running = client_->RunningCount() > 0;
-            if (running != was_running_) {
-                (running ? starts_ : stops_).push_back(engine::Time::TimeSinceStart());
-                was_running_ = running;
-            }
+            Observe();
             if (done()) return true;
-            if (running) client_->WaitForActivity(5);
+            for (int spin = 0; spin < 4000 && client_->RunningCount() > 0; ++spin) {
+                client_->WaitForActivity(5);
+                app_->RunFrame(0.0f);
+                Observe();
+                if (done()) return true;
+            }
         }
         return false;
     }
-    // Game seconds from the n-th time requests stopped to the next start.
-    float Pause(std::size_t n) const {
-        if (n >= stops_.size() || n + 1 >= starts_.size()) return -1;
-        return starts_[n + 1] - stops_[n];
+    void Observe() {
+        const bool running = client_->RunningCount() > 0;
+        if (running != was_running_) {
+            (running ? starts_ : stops_).push_back(engine::Time::TimeSinceStart());
+            was_running_ = running;
+        }
     }
-
     // Publishes a remote manifest listing these lines.
     void PublishManifest(const std::string& table) {
         service_.Publish(std::string(AssetbundleHelper::kManifestName), ManifestBundle(table));
