@@ -15,7 +15,6 @@
 #include "engine/assets/bundles.h"
 #include "engine/base/log.h"
 #include "engine/core/object.h"
-#include "engine/files/paths.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
@@ -27,12 +26,14 @@
 #include "screens/device/system_info_helper.h"
 #include "screens/layout/orientation_helper.h"
 #include "services/attribution/attribution_helper.h"
+#include "services/bundles/assetbundle_helper.h"
 #include "services/firebase/firebase_helper.h"
 
 namespace {
 
-// Loaded in this order at start; the theme bundles hold the default card
-// faces, back and table until the theme catalogue takes over their loading.
+// Loaded in this order at start, each from its downloaded copy when it has
+// one (see AssetbundleHelper); the theme bundles hold the default card faces,
+// back and table until the theme catalogue takes over their loading.
 constexpr std::array kStartBundles = {
     "local.assetbundle",
     "config.assetbundle",
@@ -42,17 +43,6 @@ constexpr std::array kStartBundles = {
     "poker_backgrounds_1.assetbundle",
     "play_backgrounds_1.assetbundle",
 };
-
-void LoadStartBundles() {
-    for (const char* name : kStartBundles) {
-        const auto file = engine::Paths::ShippedFolder() / name;
-        if (engine::Bundles().Find(name)) continue;
-        if (!engine::Bundles().LoadFromFile(file)) {
-            engine::Log::Error(std::string("The shipped bundle '") + name +
-                               "' could not be loaded; its content will be missing");
-        }
-    }
-}
 
 // Ten columns 168.75 units apart span 1687.5 board units; the board is
 // scaled to the design width.
@@ -86,7 +76,15 @@ engine::Routine DesktopBoot::Running() {
     SystemInfoHelper::StartInitialized();
     services::AttributionHelper::Start();
     co_await OrientationHelper::StartInitialized();
-    LoadStartBundles();
+    co_await AssetbundleHelper::StartInitialized();
+    for (const char* start_bundle : kStartBundles) {
+        const std::string name = start_bundle;  // named: passed into a co_await
+        co_await AssetbundleHelper::LoadingBundle(name);
+        if (!AssetbundleHelper::IsAssetBundleInMemory(name)) {
+            engine::Log::Error("The bundle '" + name +
+                               "' could not be loaded; its content will be missing");
+        }
+    }
     co_await LevelRecords::DecryptStartInitialized();
     FirebaseHelper::Initialized();
     co_await PlatformStringHelper::StartInitialized();
@@ -94,6 +92,9 @@ engine::Routine DesktopBoot::Running() {
     co_await MyAudioHelper::StartInitialized();
     co_await LevelRecords::SolutionStartInitialized(FirebaseHelper::GetIntValue("vip_start_level"));
     BuildTable();
+    // Changed bundles are fetched while play goes on; the next load of a
+    // bundle picks up its new copy.
+    StartRoutine(AssetbundleHelper::DownloadAssetbundles());
 }
 
 void DesktopBoot::BuildTable() {

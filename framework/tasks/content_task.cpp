@@ -80,17 +80,23 @@ std::string ContentTask::ReadLocal() const {
     return {};
 }
 
-std::vector<std::pair<std::string, std::string>> ContentTask::ServiceHeaders() const {
+std::vector<std::pair<std::string, std::string>> DownloadServiceHeaders(std::string_view pid,
+                                                                        float progress,
+                                                                        std::string_view tag) {
     return {
         {"___did", engine::Device::UniqueIdentifier()},
-        {"___pid", ""},
+        {"___pid", std::string(pid)},
         {"___pf", Platform::PlatformHelper::GetPlatformName()},
         {"___cv", std::string(engine::Device::Version())},
         {"___sv", "1"},
         {"___aid", std::string(engine::Device::kProductName)},
-        {"___pp", ProgressText(progress_)},
-        {"___tag", engine::Base64Encode(tag_)},
+        {"___pp", ProgressText(progress)},
+        {"___tag", engine::Base64Encode(tag)},
     };
+}
+
+std::vector<std::pair<std::string, std::string>> ContentTask::ServiceHeaders() const {
+    return DownloadServiceHeaders("", progress_, tag_);
 }
 
 void ContentTask::RunTask() {

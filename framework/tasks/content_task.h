@@ -24,11 +24,20 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/web/web_client.h"
 #include "framework/tasks/normal_task.h"
 
 namespace Halcyra::Tasks {
+
+// The download service's "___" headers, in the order they are sent: device
+// id, per-install id, platform, app version, "1", product name, progress
+// (shortest text of the float) and the Base64 of the last failure's text.
+std::vector<std::pair<std::string, std::string>> DownloadServiceHeaders(std::string_view pid,
+                                                                        float progress,
+                                                                        std::string_view tag);
 
 class ContentTask : public NormalTask<std::string> {
 public:

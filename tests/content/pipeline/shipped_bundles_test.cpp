@@ -6,6 +6,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "bundle_writer.h"
@@ -105,6 +106,41 @@ TEST(ShippedBundles, EveryBundleIsOnExactlyOneShippedList) {
     }
     for (const auto& name : local) EXPECT_TRUE(fs::exists(ShippedDir() / name)) << name;
     for (const auto& name : both) EXPECT_TRUE(fs::exists(ShippedDir() / name)) << name;
+}
+
+bool IsMd5Text(const std::string& text) {
+    return text.size() == 32 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+TEST(ShippedResources, EachBundleRootHasACompatibilityTableOfDeclaredBundlesAndMd5Pairs) {
+    const auto local = ReadList("builds_local");
+    const auto both = ReadList("builds_files_both");
+    for (const char* root :
+         {"com.velmora.spider-Default-GooglePlay", "com.velmora.spider-LowMemory-GooglePlay"}) {
+        SCOPED_TRACE(root);
+        const auto text = ReadFile(ShippedDir() / "resources" / (std::string(root) + ".txt"));
+        ASSERT_TRUE(text) << "the game looks the table up by the root's name";
+        for (const std::string& line : Split(*text, '\n')) {
+            if (Trim(line).empty()) continue;
+            const auto fields = Split(line, ',');
+            ASSERT_EQ(fields.size(), 3u) << line;
+            EXPECT_EQ(local.count(fields[0]) + both.count(fields[0]), 1u) << line;
+            EXPECT_TRUE(IsMd5Text(fields[1])) << line;
+            EXPECT_TRUE(IsMd5Text(Trim(fields[2]))) << line;
+        }
+    }
+}
+
+TEST(ShippedResources, TheShippedServerConfigNamesNoServerOrAnHttpsOne) {
+    std::string error;
+    const auto bundle = ReadBundle(ShippedDir() / "local.assetbundle", error);
+    ASSERT_TRUE(bundle) << error;
+    const auto found = bundle->entries.find("assets/builds/local/server_config.json");
+    ASSERT_NE(found, bundle->entries.end());
+    const auto json = nlohmann::json::parse(found->second, nullptr, false);
+    ASSERT_TRUE(json.is_object());
+    const std::string server = json.value("DownloadServerPath", "");
+    EXPECT_TRUE(server.empty() || server.rfind("https://", 0) == 0) << server;
 }
 
 TEST(ShippedResources, LevelKeyDecodesToThirtyTwoAsciiCharacters) {

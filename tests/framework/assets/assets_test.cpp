@@ -302,4 +302,32 @@ TEST_F(PlatformTest, ServerConfigReadsOrFallsBack) {
     EXPECT_EQ(ServerConfig::Get("empty.json")->DownloadServerPath, "");
 }
 
+TEST_F(PlatformTest, ServerConfigSettingInTheDataFolderComesFirst) {
+    using Halcyra::Configs::ServerConfig;
+    LoadBundle("local.assetbundle",
+               {{"assets/builds/local/server_config.json", R"({"DownloadServerPath":""})"}});
+    const auto setting = engine::Paths::DataFolder() / "server_config.json";
+    struct Case {
+        const char* file;  // nullptr: no setting
+        const char* server;
+    };
+    const Case cases[] = {
+        {nullptr, ""},
+        {R"({"DownloadServerPath":"https://cdn.velmora-games.com/b"})",
+         "https://cdn.velmora-games.com/b"},
+        {"{broken", ""},  // logged; the shipped config answers
+    };
+    for (const Case& c : cases) {
+        if (c.file) {
+            ASSERT_TRUE(engine::Files::WriteText(setting, c.file));
+        } else {
+            engine::Files::Delete(setting);
+        }
+        const auto config = ServerConfig::GetDefault();
+        ASSERT_TRUE(config) << (c.file ? c.file : "none");
+        EXPECT_EQ(config->DownloadServerPath, c.server) << (c.file ? c.file : "none");
+    }
+    engine::Files::Delete(setting);
+}
+
 }  // namespace
