@@ -28,6 +28,8 @@
 #include "services/attribution/attribution_helper.h"
 #include "services/bundles/assetbundle_helper.h"
 #include "services/firebase/firebase_helper.h"
+#include "services/gameservices/game_center_helper.h"
+#include "services/gameservices/local_game_services.h"
 
 namespace {
 
@@ -66,6 +68,13 @@ SolitaireStart GameToPlay() {
     return SolitaireBoard::SavedGameOrNewDeal(data.string_play_data);
 }
 
+// The short restart after the player took the cloud copy: the game in
+// progress is rebuilt from the replaced record.
+engine::Routine ShortRestartRunning(engine::Handle<DesktopBoot> boot) {
+    co_await engine::NextFrame();
+    if (DesktopBoot* running = boot.Get()) running->RestartFromRecord();
+}
+
 }  // namespace
 
 void DesktopBoot::Begin() {
@@ -73,6 +82,10 @@ void DesktopBoot::Begin() {
 }
 
 engine::Routine DesktopBoot::Running() {
+    GameCenterHelper::SetService(services::LocalGameServices::InDataFolder());
+    const engine::Handle<DesktopBoot> self = GetHandle<DesktopBoot>();
+    GameCenterHelper::SetShortRestart([self] { return ShortRestartRunning(self); });
+    StartRoutine(GameCenterHelper::StartInitialized());
     SystemInfoHelper::StartInitialized();
     services::AttributionHelper::Start();
     co_await OrientationHelper::StartInitialized();
@@ -95,6 +108,11 @@ engine::Routine DesktopBoot::Running() {
     // Changed bundles are fetched while play goes on; the next load of a
     // bundle picks up its new copy.
     StartRoutine(AssetbundleHelper::DownloadAssetbundles());
+    StartRoutine(GameCenterHelper::StartDownload());
+}
+
+void DesktopBoot::RestartFromRecord() {
+    StartGame(GameToPlay());
 }
 
 void DesktopBoot::BuildTable() {
@@ -138,6 +156,7 @@ void DesktopBoot::StartGame(SolitaireStart record) {
         MyAudioHelper::PlayLoop(key, loops);
     };
     board->hooks.stop_sound = [](std::string_view key) { MyAudioHelper::StopSound(key); };
+    board->hooks.schedule_cloud_upload = [] { GameCenterHelper::SaveGameDataWithEnumerator(); };
     board->level_result_event.AddListener(
         [this](const SolitaireResult&) { StartRoutine(NextGameRunning()); });
     board_ = engine::Handle<SolitaireBoard>(board);

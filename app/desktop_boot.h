@@ -20,6 +20,9 @@ public:
     // Writes the game in progress and the player record to the preference
     // store (going to the background, quitting).
     void SaveAll();
+    // The game on the board again, from the record as it now is (the record
+    // was replaced by the cloud copy).
+    void RestartFromRecord();
 
 protected:
     void OnApplicationPause(bool paused) override;

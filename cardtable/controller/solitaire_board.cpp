@@ -175,6 +175,7 @@ void SolitaireBoard::BuildTable() {
 }
 
 void SolitaireBoard::BeginBoard(BaseScene* play_scene, SolitaireStart record) {
+    record_generation_ = GameData::Generation();
     // Outside input first: a record that fails the saved-game check (a
     // damaged save from the preference store or the cloud) cannot be built.
     std::string reason;
@@ -351,7 +352,7 @@ void SolitaireBoard::SaveInto(SolitaireStart& record) const {
 }
 
 void SolitaireBoard::SaveBoard() {
-    if (!Available()) return;
+    if (!Available() || record_generation_ != GameData::Generation()) return;
     SaveInto(solitaire_start);
     GameData::Get().string_play_data = solitaire_start.ToJsonString();
     ++save_count;
@@ -359,7 +360,7 @@ void SolitaireBoard::SaveBoard() {
 }
 
 void SolitaireBoard::SaveBoardWithPlayTime() {
-    if (!Available()) return;
+    if (!Available() || record_generation_ != GameData::Generation()) return;
     // The score and move count go with the time, so quitting right after an
     // undo or a collection restores neither a stale score nor an extra move.
     solitaire_start.play_time = timing_system->play_second();

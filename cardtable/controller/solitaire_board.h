@@ -163,4 +163,5 @@ private:
     engine::Handle<engine::Object> disable_game_pannel_;
     std::unique_ptr<StepBufferSystem> history_;
     std::vector<NormalPoker*> win_pokers_;
+    std::uint64_t record_generation_ = 0;  // GameData::Generation() when the game began
 };

@@ -238,11 +238,20 @@ void GameData::FlushData() const {
     }
 }
 
+namespace {
+std::atomic<std::uint64_t> record_generation{0};
+}  // namespace
+
+std::uint64_t GameData::Generation() {
+    return record_generation.load();
+}
+
 void GameData::LoadGameData(const GameData& server_data) {
     GameData& record = Get();
     if (&record != &server_data) {
         record = server_data;
     }
+    ++record_generation;
     record.FlushData();
 }
 

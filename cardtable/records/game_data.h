@@ -58,6 +58,9 @@ public:
     // Makes server_data the process-wide record (copied into the same object)
     // and flushes it.
     static void LoadGameData(const GameData& server_data);
+    // Counts the replacements: a board started on an earlier record saves
+    // nothing into the new one (its game belongs to the record it replaced).
+    static std::uint64_t Generation();
 
     // Stamps the record before a cloud upload: a player id when there is none,
     // the device id, and the time of the stamp.
@@ -66,6 +69,9 @@ public:
     // The cloud stream of the process-wide record (whichever record it is
     // called on); empty when writing fails (logged).
     std::vector<std::uint8_t> GetBytes() const;
+    // The cloud stream of exactly `record` (the game-services stand-in writes
+    // copies "from another device" with it). Safe on any thread.
+    static std::vector<std::uint8_t> StreamOf(const GameData& record);
     // The record read from a cloud stream; nothing when the stream is not our
     // layout of a GameData (logged).
     static std::optional<GameData> LoadBytes(std::span<const std::uint8_t> bytes);

@@ -380,9 +380,13 @@ R ReadRecord(const nrbf::Graph& graph, const nrbf::Value& value) {
 }  // namespace
 
 std::vector<std::uint8_t> GameData::GetBytes() const {
+    return StreamOf(Get());
+}
+
+std::vector<std::uint8_t> GameData::StreamOf(const GameData& record) {
     nrbf::GraphBuilder builder;
     const std::int32_t library = builder.Library(kLibrary);
-    const nrbf::Ref root = AddRecord(builder, library, Get());
+    const nrbf::Ref root = AddRecord(builder, library, record);
     std::string error;
     auto bytes = nrbf::Write(std::move(builder).Finish(root), &error);
     if (!bytes) {

@@ -208,12 +208,44 @@ void DrawList::AddSliced(const TextureSource& source, const Affine& to_pixels,
     const float us[4] = {uv.u0, uv.u0 + border.u_left, uv.u1 - border.u_right, uv.u1};
     // v runs downwards in the texture while y runs upwards.
     const float vs[4] = {uv.v1, uv.v1 - border.v_bottom, uv.v0 + border.v_top, uv.v0};
+    if (!to_pixels.AxisAligned()) {
+        for (int row = 0; row < 3; ++row) {
+            for (int col = 0; col < 3; ++col) {
+                if (!fill_center && row == 1 && col == 1) continue;
+                const LocalRect cell{xs[col], ys[row], xs[col + 1] - xs[col],
+                                     ys[row + 1] - ys[row]};
+                AddQuad(source, to_pixels, cell, UvRect{us[col], vs[row + 1], us[col + 1], vs[row]},
+                        color);
+            }
+        }
+        return;
+    }
+    // Unturned: the nine cells share whole-pixel edges. Cells mapped one by
+    // one would each round on their own (an unturned quad is drawn as a
+    // rectangle copy), leaving one-pixel seams at fractional scales.
+    if (color.a <= 0) return;
+    float px[4], py[4];
+    for (int i = 0; i < 4; ++i) {
+        px[i] = std::round(to_pixels.a * xs[i] + to_pixels.tx);
+        py[i] = std::round(to_pixels.d * ys[i] + to_pixels.ty);
+    }
+    const SDL_Color c = ToSdlColor(color);
+    static constexpr int kIdx[6] = {0, 1, 2, 0, 2, 3};
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
             if (!fill_center && row == 1 && col == 1) continue;
-            const LocalRect cell{xs[col], ys[row], xs[col + 1] - xs[col], ys[row + 1] - ys[row]};
-            AddQuad(source, to_pixels, cell, UvRect{us[col], vs[row + 1], us[col + 1], vs[row]},
-                    color);
+            if (px[col] == px[col + 1] || py[row] == py[row + 1]) continue;
+            SDL_Vertex v[4];
+            const float cx[4] = {px[col], px[col + 1], px[col + 1], px[col]};
+            const float cy[4] = {py[row], py[row], py[row + 1], py[row + 1]};
+            const float cu[4] = {us[col], us[col + 1], us[col + 1], us[col]};
+            const float cv[4] = {vs[row], vs[row], vs[row + 1], vs[row + 1]};
+            for (int i = 0; i < 4; ++i) {
+                v[i].position = {cx[i], cy[i]};
+                v[i].color = c;
+                v[i].tex_coord = {cu[i], cv[i]};
+            }
+            AddTriangles(source, v, kIdx);
         }
     }
 }

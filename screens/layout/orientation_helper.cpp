@@ -6,9 +6,9 @@
 #include "engine/app/time.h"
 #include "engine/base/log.h"
 #include "engine/core/world.h"
+#include "framework/core/behaviour_script.h"
 #include "framework/scenes/my_scene_manager.h"
 #include "screens/layout/orientation_device.h"
-#include "screens/widgets/behaviour_script.h"
 #include "services/firebase/firebase_helper.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "engine/tween/tween.h"
 #include "engine/tween/tween_manager.h"
 #include "engine/ui/ui_system.h"
+#include "framework/core/behaviour_script.h"
 #include "framework/extensions/transform_extension.h"
-#include "screens/widgets/behaviour_script.h"
 
 namespace {
 

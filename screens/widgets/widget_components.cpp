@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/templates/component_registry.h"
-#include "screens/widgets/behaviour_script.h"
+#include "framework/core/behaviour_script.h"
 #include "screens/widgets/booster_coins_ui.h"
 #include "screens/widgets/button_sound.h"
 #include "screens/widgets/line_light_script.h"

@@ -239,5 +239,43 @@ TEST_F(HeadlessTest, QuarterTurnedSpritesKeepTheirOrientation) {
     }
 }
 
+TEST_F(HeadlessTest, SlicedImagesShowNoSeamsAtFractionalScales) {
+    // A plain white 9-slice: any background showing through inside it is a seam.
+    const auto white = Sprite::FromImage(
+        "white", ImagePixels::Create(30, 30, std::vector<std::uint8_t>(30 * 30 * 4, 255)));
+    auto sliced = std::make_shared<Sprite>(*white);
+    sliced->border = {13, 11, 7, 9};
+    for (const Vec2 position : {Vec2{0.3f, 0.7f}, Vec2{101.37f, -57.9f}, Vec2{-33.5f, 12.25f}}) {
+        World world;
+        UiSystem ui(renderer.get());
+        auto* canvas = Object::Create("canvas");
+        canvas->AddComponent<Canvas>();
+        canvas->AddComponent<CanvasScaler>();  // 1080 x 1920 on 540 x 960: half scale
+        Object* box = Object::Create("box", canvas);
+        box->Rect().size_delta = {257.7f, 183.3f};
+        box->Rect().anchored_position = position;
+        auto* image = box->AddComponent<Image>();
+        image->sprite = sliced;
+        image->type = ImageType::Sliced;
+        renderer->Invalidate();
+        ASSERT_TRUE(ui.RenderFrame(world));
+        // The box in pixels, less a pixel of edge on every side.
+        const float scale = static_cast<float>(renderer->Width()) / 1080.0f;
+        const int x0 = static_cast<int>(270 + (position.x - 257.7f / 2) * scale) + 2;
+        const int x1 = static_cast<int>(270 + (position.x + 257.7f / 2) * scale) - 2;
+        const int y0 = static_cast<int>(480 - (position.y + 183.3f / 2) * scale) + 2;
+        const int y1 = static_cast<int>(480 - (position.y - 183.3f / 2) * scale) - 2;
+        int dark = 0;
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x) {
+                std::uint8_t rgba[4];
+                ASSERT_TRUE(renderer->ReadPixel(x, y, rgba));
+                if (rgba[0] < 250) ++dark;
+            }
+        }
+        EXPECT_EQ(dark, 0) << "at " << position.x << ", " << position.y;
+    }
+}
+
 }  // namespace
 }  // namespace engine

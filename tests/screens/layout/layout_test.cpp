@@ -9,11 +9,11 @@
 #include "engine/base/log.h"
 #include "engine/device/device.h"
 #include "engine/files/paths.h"
+#include "framework/core/behaviour_script.h"
 #include "screens/layout/orientation_device.h"
 #include "screens/layout/orientation_helper.h"
 #include "screens/layout/phone_safe_area.h"
 #include "screens/layout/screen_size_helper.h"
-#include "screens/widgets/behaviour_script.h"
 #include "services/firebase/firebase_helper.h"
 
 namespace {

@@ -13,12 +13,12 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_runtime.h"
+#include "framework/core/behaviour_script.h"
 #include "framework/scenes/my_scene_manager.h"
 #include "screens/layout/inset_panels.h"
 #include "screens/layout/orientation_device.h"
 #include "screens/layout/orientation_helper.h"
 #include "screens/layout/screen_size_helper.h"
-#include "screens/widgets/behaviour_script.h"
 
 namespace {
 
