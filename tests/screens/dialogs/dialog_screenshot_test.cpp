@@ -4,6 +4,7 @@
 // (dialog_shots/) for people to look at; the test checks that each template
 // loads without a warning and draws its panel where it should.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "engine/base/log.h"
 #include "engine/core/object.h"
 #include "engine/device/device.h"
+#include "engine/files/paths.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/templates/template_library.h"
 #include "engine/tween/tween_manager.h"
@@ -99,6 +101,14 @@ class DialogScreenshot : public ::testing::TestWithParam<Shot> {
 protected:
     void SetUp() override {
         engine::Log::SetConsoleLevel(engine::LogLevel::Error);
+        // The language preference goes to a scratch store, never the player's.
+        struct Scratch {
+            fs::path folder =
+                fs::temp_directory_path() / ("velmora_dialog_shots_" + std::to_string(::getpid()));
+            ~Scratch() { fs::remove_all(folder); }
+        };
+        static const Scratch scratch;
+        engine::Paths::SetDataFolder(scratch.folder);
         engine::TweenManager::Reset();
         const bool vertical = GetParam().family == "vertical";
         engine::AppOptions options = engine::AppOptions::Headless();
