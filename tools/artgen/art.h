@@ -39,6 +39,9 @@ Context NewContext(const Surface& surface);
 void WritePng(const Surface& surface, const std::string& path);
 Surface ReadPng(const std::string& path);
 
+// A nine-slice sidecar ("<name>.sprite.json") with the border in pixels.
+void WriteBorder(const std::string& path, int l, int b, int r, int t);
+
 void SetColor(cairo_t* cr, const Rgba& c);
 void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double radius);
 
