@@ -1,7 +1,5 @@
 #include "framework/dialogs/message_scene.h"
 
-#include <memory>
-
 #include "engine/core/object.h"
 #include "engine/ui/text.h"
 #include "framework/scenes/escape_button_controler.h"

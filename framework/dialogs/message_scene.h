@@ -19,6 +19,7 @@
 // cancel and title close still answers and no caller is left waiting.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/base/event.h"
 #include "engine/core/handle.h"
