@@ -75,6 +75,13 @@ protected:
             return opened;
         };
     }
+    // A default step that counts the passes and lets them go on.
+    static void CountPasses(int& passes) {
+        MyStackHelper::AppendDefaultStack([&passes] {
+            ++passes;
+            return false;
+        });
+    }
     BaseScene* Screen() { return engine::Object::Create("play_scene")->AddComponent<BaseScene>(); }
     static bool InputHeld() {
         return Halcyra::Helpers::EscapeInputHelper::Get()->IsBusying() &&
@@ -265,10 +272,7 @@ TEST_F(PopupTest, TheBoundScreenDrainsOnlyWhenShownAgainAndStillShowing) {
         MyStackHelper::ResetForTests();
         engine::Time::SetTimeScale(c.time_scale);
         int passes = 0;
-        MyStackHelper::AppendDefaultStack([&] {
-            ++passes;
-            return false;
-        });
+        CountPasses(passes);
         BaseScene* screen = Screen();
         MyStackHelper::BanndingScene(screen);
         EXPECT_EQ(passes, 1);  // binding drains at once
@@ -292,10 +296,7 @@ TEST_F(PopupTest, TheBoundScreenDrainsOnlyWhenShownAgainAndStillShowing) {
 
 TEST_F(PopupTest, RebindingLeavesOneListenerAndInputIsHeldDuringTheHold) {
     int passes = 0;
-    MyStackHelper::AppendDefaultStack([&] {
-        ++passes;
-        return false;
-    });
+    CountPasses(passes);
     BaseScene* screen = Screen();
     int others = 0;
     screen->AddListener([&](const std::string&, BaseScene*) { ++others; });
@@ -312,10 +313,7 @@ TEST_F(PopupTest, RebindingLeavesOneListenerAndInputIsHeldDuringTheHold) {
 
 TEST_F(PopupTest, ADestroyedScreenDrainsNothing) {
     int passes = 0;
-    MyStackHelper::AppendDefaultStack([&] {
-        ++passes;
-        return false;
-    });
+    CountPasses(passes);
     BaseScene* screen = Screen();
     MyStackHelper::BanndingScene(screen);
     passes = 0;
@@ -518,10 +516,7 @@ TEST_F(PopupTest, TheLaunchLinkAppendsAStep) {
 
 TEST_F(PopupTest, ALinkFromAnotherThreadAppendsAStepAndStartsNoPass) {
     int passes = 0;
-    MyStackHelper::AppendDefaultStack([&] {
-        ++passes;
-        return false;
-    });
+    CountPasses(passes);
     auto* host = engine::Object::Create("host")->AddComponent<engine::Behaviour>();
     host->StartRoutine(DeepLinkHelper::StartInitialized());
     host->StartRoutine(DeepLinkHelper::StartInitialized());  // a second start replaces the first
