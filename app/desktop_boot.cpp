@@ -20,6 +20,11 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
 #include "framework/assets/sprite_helper.h"
+#include "framework/dialogs/loading_scene.h"
+#include "framework/scenes/my_scene_manager.h"
+#include "progression/popups/application_version_helper.h"
+#include "progression/popups/deep_link_helper.h"
+#include "progression/popups/my_stack_helper.h"
 #include "screens/device/my_audio_helper.h"
 #include "screens/device/platform_string_helper.h"
 #include "screens/device/special_device_helper.h"
@@ -98,21 +103,54 @@ engine::Routine DesktopBoot::Running() {
                                "' could not be loaded; its content will be missing");
         }
     }
+    ShowLoading();
     co_await LevelRecords::DecryptStartInitialized();
     FirebaseHelper::Initialized();
     co_await PlatformStringHelper::StartInitialized();
     co_await SpecialDeviceHelper::StartInitialized();
     co_await MyAudioHelper::StartInitialized();
     co_await LevelRecords::SolutionStartInitialized(FirebaseHelper::GetIntValue("vip_start_level"));
+    co_await DeepLinkHelper::StartInitialized();
     BuildTable();
     // Changed bundles are fetched while play goes on; the next load of a
     // bundle picks up its new copy.
     StartRoutine(AssetbundleHelper::DownloadAssetbundles());
     StartRoutine(GameCenterHelper::StartDownload());
+    FinishLoading();
 }
 
 void DesktopBoot::RestartFromRecord() {
     StartGame(GameToPlay());
+}
+
+void DesktopBoot::ShowLoading() {
+    using Halcyra::ScenesManager::MySceneManager;
+    MyStackHelper::ClearStack();
+    auto* loading =
+        MySceneManager::GetFront()->Navigation<LoadingScene>("loading_scene", nullptr, nullptr);
+    if (!loading) return;  // logged by the stack; the boot goes on without it
+    loading->StartBundle();
+    if (engine::Object* ad_panel = loading->AdPanel()) ad_panel->SetActive(false);
+    loading_ = loading->GetHandle<LoadingScene>();
+}
+
+void DesktopBoot::FinishLoading() {
+    using Halcyra::ScenesManager::MySceneManager;
+    engine::Handle<LoadingScene> handle = loading_;
+    auto enter = [handle] {
+        if (LoadingScene* scene = handle.Get()) {
+            MySceneManager::GetFront()->Close(scene, nullptr, nullptr, nullptr);
+        }
+        ApplicationVersionHelper::OpenApplicationVersion(false);
+        DeepLinkHelper::StartWithApplication();
+        MyStackHelper::UpdateStack();
+    };
+    LoadingScene* loading = handle.Get();
+    if (loading) {
+        loading->StartLoading(enter);
+    } else {
+        enter();
+    }
 }
 
 void DesktopBoot::BuildTable() {

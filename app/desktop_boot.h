@@ -2,7 +2,9 @@
 // DesktopBoot: the start-up of the game as far as the layers built so far
 // carry it: shipped bundles, the level key and level lists, the app-platform
 // stand-in, the player record, and a board with the saved or a new game; a
-// finished game is followed by a new deal. The full splash sequence (ads,
+// finished game is followed by a new deal. The loading screen stands in front
+// while it boots; once the board is built the bar fills, the screen closes
+// and the popup queue gets the launch prompts (update, deep link). The full splash sequence (ads,
 // cloud save, popups, the play screen around the board) replaces it once
 // those layers exist.
 
@@ -10,6 +12,7 @@
 
 #include "engine/routine/behaviour.h"
 
+class LoadingScene;
 class SolitaireBoard;
 struct SolitaireStart;
 
@@ -30,6 +33,9 @@ protected:
 
 private:
     engine::Routine Running();
+    void ShowLoading();
+    // Fills the bar, closes the loading screen and drains the launch prompts.
+    void FinishLoading();
     void BuildTable();
     // One game on a new board; the previous board goes with its object.
     void StartGame(SolitaireStart record);
@@ -38,4 +44,5 @@ private:
 
     engine::Handle<engine::Object> canvas_;
     engine::Handle<SolitaireBoard> board_;
+    engine::Handle<LoadingScene> loading_;
 };

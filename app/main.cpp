@@ -1,6 +1,6 @@
 // velmora: the game executable.
 //
-//   velmora [--data-dir DIR] [--headless] [--frames N] [--screenshot FILE]
+//   velmora [--data-dir DIR] [--headless] [--frames N] [--screenshot FILE] [--deep-link URL]
 //
 // main wires the engine's per-frame services (UI, web transfers, audio, the
 // main-thread queue) into the App, then hands start-up to DesktopBoot.
@@ -19,6 +19,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/base/log.h"
 #include "engine/core/object.h"
+#include "engine/device/deep_links.h"
 #include "engine/files/paths.h"
 #include "engine/templates/component_registry.h"
 #include "engine/templates/template_library.h"
@@ -26,6 +27,7 @@
 #include "engine/web/web_client.h"
 #include "framework/core/loom_helper.h"
 #include "framework/scenes/scene_components.h"
+#include "screens/dialogs/dialog_components.h"
 #include "screens/effects/effect_components.h"
 #include "screens/layout/layout_components.h"
 #include "screens/spotlight/spotlight_components.h"
@@ -43,6 +45,7 @@ constexpr const char* kUsage =
     "  --headless         run without a window\n"
     "  --frames N         run N frames, then quit\n"
     "  --screenshot FILE  save the last frame as PNG before quitting\n"
+    "  --deep-link URL    start as if opened by this link\n"
     "  --version          print the version and exit\n"
     "  --help             print this help and exit\n";
 
@@ -51,6 +54,7 @@ struct Options {
     bool headless = false;
     std::int64_t frames = 0;
     std::string screenshot;
+    std::string deep_link;
     bool help = false;
     bool version = false;
 };
@@ -96,6 +100,10 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& out) {
             auto v = take_value(arg);
             if (!v || v->empty()) return "--screenshot needs a file name";
             out.screenshot = std::string(*v);
+        } else if (arg == "--deep-link") {
+            auto v = take_value(arg);
+            if (!v || v->empty()) return "--deep-link needs a link";
+            out.deep_link = std::string(*v);
         } else {
             return "unknown option '" + std::string(argv[i]) + "'";
         }
@@ -156,11 +164,13 @@ int main(int argc, char** argv) {
     LoomHelper::Initialize();
     engine::RegisterEngineComponents(engine::ComponentRegistry::Global());
     Halcyra::ScenesManager::RegisterSceneComponents();
+    RegisterScreenDialogComponents();
     RegisterLayoutComponents();
     RegisterWidgetComponents();
     RegisterEffectComponents();
     RegisterSpotlightComponents(engine::ComponentRegistry::Global());
 
+    engine::DeepLinks::SetLaunchUrl(options.deep_link);
     engine::Object* boot_object = engine::Object::Create("DesktopBoot");
     boot_object->SetPersistent(true);
     boot_object->AddComponent<DesktopBoot>()->Begin();

@@ -2,9 +2,12 @@
 // LocalizationLabel: fills a text control with the localized text of its key.
 //
 // The control is `default_label` when set, else the first Text on this object
-// or below it. Refresh runs when the object wakes and whenever a caller asks
-// (the language dialog refreshes every label after a switch). A missing key
-// shows the key itself, so a gap in a table is visible, never blank.
+// or below it. Refresh runs when the object wakes (once the key is known),
+// again before its first frame, and whenever a caller asks (the language
+// dialog refreshes every label after a switch). A template wakes a component
+// before it has set the component's fields, so the first-frame refresh is
+// the one that fills a templated label. A missing key shows the key itself,
+// so a gap in a table is visible, never blank.
 
 #include "engine/core/handle.h"
 #include "engine/ui/text.h"
@@ -19,7 +22,10 @@ public:
     void Refresh() override;
 
 protected:
-    void Awake() override { Refresh(); }
+    void Awake() override {
+        if (!key.empty()) Refresh();
+    }
+    void Start() override { Refresh(); }
 };
 
 }  // namespace Halcyra::Localization

@@ -39,6 +39,9 @@ Context NewContext(const Surface& surface);
 void WritePng(const Surface& surface, const std::string& path);
 Surface ReadPng(const std::string& path);
 
+// A nine-slice sidecar ("<name>.sprite.json") with the border in pixels.
+void WriteBorder(const std::string& path, int l, int b, int r, int t);
+
 void SetColor(cairo_t* cr, const Rgba& c);
 void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double radius);
 
@@ -63,6 +66,7 @@ void MakeBack(const nlohmann::json& recipe, const std::string& out_png);
 void MakeTable(const nlohmann::json& recipe, const std::string& portrait,
                const std::string& landscape, const std::string& thumbnail);
 void MakeUi(const nlohmann::json& recipe, const std::string& out_dir);
+void MakeDialogs(const nlohmann::json& recipe, const std::string& out_dir);
 // A skin's preview: its table thumbnail with its back and an ace of its faces.
 void MakeSkinThumbnail(const std::string& faces_dir, const std::string& back_png,
                        const std::string& table_thumbnail_png, const std::string& out_png);

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <stdexcept>
 
 #include "art.h"
@@ -60,6 +61,10 @@ Surface ReadPng(const std::string& path) {
         throw std::runtime_error("cannot read " + path);
     }
     return s;
+}
+
+void WriteBorder(const std::string& path, int l, int b, int r, int t) {
+    std::ofstream(path) << nlohmann::json{{"border", {l, b, r, t}}}.dump() << "\n";
 }
 
 void SetColor(cairo_t* cr, const Rgba& c) {

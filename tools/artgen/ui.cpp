@@ -10,10 +10,6 @@
 namespace velmora::artgen {
 namespace {
 
-void WriteBorder(const std::string& path, int l, int b, int r, int t) {
-    std::ofstream(path) << nlohmann::json{{"border", {l, b, r, t}}}.dump() << "\n";
-}
-
 void NineSliceButton(const std::string& out, const std::string& name, const Rgba& top,
                      const Rgba& bottom) {
     const int size = 120, border = 40;

@@ -1,6 +1,7 @@
 #pragma once
 // A headless app with the UI runtime, the framework components registered
-// and templates read from this folder's fixtures.
+// and templates read from a fixtures folder (this folder's unless a test
+// names its own).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -32,17 +33,17 @@ protected:
             engine::RegisterEngineComponents(engine::ComponentRegistry::Global());
         }
         Halcyra::ScenesManager::RegisterSceneComponents();
-        Halcyra::UI::TemplateInstancer::SetSource([](std::string_view name, std::string& text) {
-            std::string base(name.substr(name.rfind('/') + 1));
-            if (base.size() > 7 && base.ends_with(".prefab")) base.resize(base.size() - 7);
-            std::ifstream in(std::string(VELMORA_SOURCE_DIR) + "/tests/framework/scenes/fixtures/" +
-                             base + ".prefab");
-            if (!in) return false;
-            std::stringstream buffer;
-            buffer << in.rdbuf();
-            text = buffer.str();
-            return true;
-        });
+        Halcyra::UI::TemplateInstancer::SetSource(
+            [folder = FixtureFolder()](std::string_view name, std::string& text) {
+                std::string base(name.substr(name.rfind('/') + 1));
+                if (base.size() > 7 && base.ends_with(".prefab")) base.resize(base.size() - 7);
+                std::ifstream in(folder + base + ".prefab");
+                if (!in) return false;
+                std::stringstream buffer;
+                buffer << in.rdbuf();
+                text = buffer.str();
+                return true;
+            });
         engine::AppOptions options;
         options.headless = true;
         options.logical_width = 540;
@@ -56,6 +57,9 @@ protected:
         Halcyra::UI::TemplateInstancer::SetSource(nullptr);
         engine::TweenManager::Reset();
         engine::Input::Reset();
+    }
+    virtual std::string FixtureFolder() const {
+        return std::string(VELMORA_SOURCE_DIR) + "/tests/framework/scenes/fixtures/";
     }
     // Frames of `delta` seconds until `seconds` have passed.
     void Run(float seconds, float delta = 0.01f) {
