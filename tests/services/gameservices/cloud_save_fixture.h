@@ -26,6 +26,7 @@
 #include "engine/ui/ui_runtime.h"
 #include "framework/core/loom_helper.h"
 #include "framework/core/my_system_helper.h"
+#include "framework/localization/localization_components.h"
 #include "framework/localization/localization_helper.h"
 #include "framework/scenes/my_scene_manager.h"
 #include "framework/scenes/scene_components.h"
@@ -117,6 +118,7 @@ protected:
         }
         Halcyra::UI::RegisterUiComponents();
         Halcyra::ScenesManager::RegisterSceneComponents();
+        Halcyra::Localization::RegisterLocalizationComponents();
         engine::AppOptions options = engine::AppOptions::Headless();
         options.logical_width = 540;
         options.logical_height = 960;
