@@ -83,6 +83,8 @@ foreach(pair "1:#FFD54A" "2:#FF5FA2" "3:#53D8FF" "4:#7CFF6B" "5:#C08BFF")
     list(GET pair 1 colour)
     math(EXPR seed_a "${index} * 7 + 1")
     math(EXPR seed_b "${index} * 13 + 5")
+    math(EXPR seed_c "${index} * 29 + 3")
+    math(EXPR seed_d "${index} * 31 + 17")
     set(_name effect_firework_${index})
     file(CONFIGURE OUTPUT ${_lc_gen}/effects/${_name}.prefab CONTENT [[
 {"root": {
@@ -92,20 +94,32 @@ foreach(pair "1:#FFD54A" "2:#FF5FA2" "3:#53D8FF" "4:#7CFF6B" "5:#C08BFF")
     {"name": "flash",
      "components": [{"type": "ParticleEmitter", "sprite": "Assets/Builds/common/sprites/level_completed/spark.png",
                      "looping": false, "duration": 0.1, "rate": 0, "burst_count": 1,
-                     "start_lifetime": 0.4, "start_speed": 0, "start_size": 300, "end_size_scale": 1.5,
-                     "start_color": "#FFFFFFE6", "end_color": "@colour@00", "additive": true}]},
+                     "start_lifetime": 0.35, "start_speed": 0, "start_size": 180, "end_size_scale": 1.6,
+                     "start_color": "@colour@B0", "end_color": "@colour@00", "additive": true}]},
     {"name": "sparks",
      "components": [{"type": "ParticleEmitter", "sprite": "Assets/Builds/common/sprites/level_completed/spark.png",
-                     "looping": false, "duration": 0.1, "rate": 0, "burst_count": 72,
-                     "start_lifetime": 1.3, "start_speed": 560, "start_size": 24, "end_size_scale": 0.3,
-                     "gravity": [0, -420], "start_color": "@colour@FF", "end_color": "@colour@00",
+                     "looping": false, "duration": 0.1, "rate": 0, "burst_count": 30,
+                     "start_lifetime": 1.3, "start_speed": 600, "start_size": 26, "end_size_scale": 0.25,
+                     "gravity": [0, -380], "start_color": "@colour@FF", "end_color": "@colour@00",
                      "spread_degrees": 360, "additive": true, "seed": @seed_a@}]},
+    {"name": "sparks_mid",
+     "components": [{"type": "ParticleEmitter", "sprite": "Assets/Builds/common/sprites/level_completed/spark.png",
+                     "looping": false, "duration": 0.1, "rate": 0, "burst_count": 26,
+                     "start_lifetime": 1.2, "start_speed": 430, "start_size": 22, "end_size_scale": 0.25,
+                     "gravity": [0, -380], "start_color": "@colour@FF", "end_color": "@colour@00",
+                     "spread_degrees": 360, "additive": true, "seed": @seed_b@}]},
+    {"name": "sparks_inner",
+     "components": [{"type": "ParticleEmitter", "sprite": "Assets/Builds/common/sprites/level_completed/spark.png",
+                     "looping": false, "duration": 0.1, "rate": 0, "burst_count": 20,
+                     "start_lifetime": 1.0, "start_speed": 260, "start_size": 18, "end_size_scale": 0.25,
+                     "gravity": [0, -380], "start_color": "@colour@FF", "end_color": "@colour@00",
+                     "spread_degrees": 360, "additive": true, "seed": @seed_c@}]},
     {"name": "glitter",
      "components": [{"type": "ParticleEmitter", "sprite": "Assets/Builds/common/sprites/level_completed/spark_star.png",
                      "looping": false, "duration": 0.1, "rate": 0, "burst_count": 36,
                      "start_lifetime": 1.6, "start_speed": 280, "start_size": 30, "end_size_scale": 0.4,
                      "gravity": [0, -220], "start_color": "#FFFFFFFF", "end_color": "@colour@00",
-                     "spread_degrees": 360, "additive": true, "seed": @seed_b@}]}]}}
+                     "spread_degrees": 360, "additive": true, "seed": @seed_d@}]}]}}
 ]] @ONLY)
     velmora_bundle_file(BUNDLE common.assetbundle PATH assets/builds/common/effects/${_name}.prefab
         FILE ${_lc_gen}/effects/${_name}.prefab)

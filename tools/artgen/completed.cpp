@@ -65,8 +65,9 @@ void Panel(const std::string& out, const std::string& name, const Rgba& top, con
     RoundedRect(cr, 16, 14, size - 32, size - 34, 38);
     Vertical(cr, 14, size - 20, top, bottom);
     cairo_fill(cr);
-    RoundedRect(cr, 24, 20, size - 48, 56, 30);
-    SetColor(cr, Rgba{1, 1, 1, 0.10});
+    // The sheen stays inside the top slice, so stretching never smears it.
+    RoundedRect(cr, 28, 22, size - 56, 38, 19);
+    SetColor(cr, Rgba{1, 1, 1, 0.09});
     cairo_fill(cr);
     RoundedRect(cr, 16, 14, size - 32, size - 34, 38);
     SetColor(cr, Rgba{0, 0, 0, 0.25});
