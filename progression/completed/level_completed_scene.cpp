@@ -70,7 +70,8 @@ engine::Tween RotateTo(engine::Object* object, float degrees, float duration) {
         .SetTarget(handle);
 }
 
-// Texts of a built rig that carry a key get their localized text.
+// Texts that carry a key get their localized text; a key the table lacks
+// keeps the authored text.
 void LocalizeTexts(engine::Object* root) {
     auto table = LocalizationHelper::Get("normal_regions");
     for (engine::Text* text : root->GetComponentsInChildren<engine::Text>(true)) {
@@ -99,6 +100,7 @@ void LevelCompletedScene::StartLevelCompleted(GameType gameType,
                                               const SolitaireResult& solitaire_result,
                                               CloseAction close_action) {
     close_action_ = std::move(close_action);
+    LocalizeTexts(GetObject());
     // Paid before anything is shown, so leaving early keeps the reward. A
     // negative remote value would take coins away; it pays nothing instead.
     GameData& data = GameData::Get();
