@@ -166,19 +166,22 @@ void SkeletonAnimation::Apply() {
             }
             const SkeletonBoneData& b = data_->bones[timelines.bone];
             Pose& pose = poses[timelines.bone];
-            if (timelines.translate) pose.position = b.position + timelines.translate->Sample(t.time);
+            if (timelines.translate)
+                pose.position = b.position + timelines.translate->Sample(t.time);
             if (timelines.rotate) pose.rotation = b.rotation + timelines.rotate->Sample(t.time).x;
             if (timelines.scale) {
                 const Vec2 s = timelines.scale->Sample(t.time);
                 pose.scale = {b.scale.x * s.x, b.scale.y * s.y};
             }
-            if (timelines.alpha) pose.alpha = std::clamp(timelines.alpha->Sample(t.time).x, 0.0f, 1.0f);
+            if (timelines.alpha)
+                pose.alpha = std::clamp(timelines.alpha->Sample(t.time).x, 0.0f, 1.0f);
         }
     }
     for (std::size_t i = 0; i < bones_.size(); ++i) {
         SkeletonBone& bone = bones_[i];
         const Pose& pose = poses[i];
-        const Vec2 parent_scale = bone.parent_ >= 0 ? bones_[bone.parent_].world_scale_ : Vec2{1, 1};
+        const Vec2 parent_scale =
+            bone.parent_ >= 0 ? bones_[bone.parent_].world_scale_ : Vec2{1, 1};
         bone.world_scale_ = {parent_scale.x * pose.scale.x, parent_scale.y * pose.scale.y};
         Object* object = bone.object_.Get();
         if (!object) continue;
@@ -194,25 +197,24 @@ void SkeletonAnimation::Apply() {
 }
 
 void RegisterSkeletonComponents(ComponentRegistry& registry) {
-    Property data{
-        [](Component& c, const nlohmann::json& v, TemplateContext& ctx) {
-            if (!v.is_object() && !v.is_string()) return false;
-            const std::string text = v.is_string() ? v.get<std::string>() : v.dump();
-            std::string error;
-            auto rig = SkeletonData::Read(text, &error);
-            if (!rig) {
-                ctx.Error("skeleton data refused: " + error);
-                return true;  // reported here; no second warning
-            }
-            AssetResolver* resolver = ctx.Resolver();
-            dynamic_cast<SkeletonAnimation&>(c).SetSkeletonData(
-                std::make_shared<const SkeletonData>(std::move(*rig)),
-                [resolver](std::string_view name) {
-                    return resolver ? resolver->FindSprite(name) : nullptr;
-                });
-            return true;
-        },
-        {}};
+    Property data{[](Component& c, const nlohmann::json& v, TemplateContext& ctx) {
+                      if (!v.is_object() && !v.is_string()) return false;
+                      const std::string text = v.is_string() ? v.get<std::string>() : v.dump();
+                      std::string error;
+                      auto rig = SkeletonData::Read(text, &error);
+                      if (!rig) {
+                          ctx.Error("skeleton data refused: " + error);
+                          return true;  // reported here; no second warning
+                      }
+                      AssetResolver* resolver = ctx.Resolver();
+                      dynamic_cast<SkeletonAnimation&>(c).SetSkeletonData(
+                          std::make_shared<const SkeletonData>(std::move(*rig)),
+                          [resolver](std::string_view name) {
+                              return resolver ? resolver->FindSprite(name) : nullptr;
+                          });
+                      return true;
+                  },
+                  {}};
     registry.Register<SkeletonAnimation>(
         "SkeletonAnimation",
         {{"data", std::move(data)}, {"time_scale", props::Field(&SkeletonAnimation::time_scale)}});

@@ -135,8 +135,8 @@ public:
 
     bool Curve(const Json& v, const std::string& where, KeyCurve& out) {
         static constexpr std::pair<std::string_view, KeyCurve> kCurves[] = {
-            {"linear", KeyCurve::Linear},   {"stepped", KeyCurve::Stepped},
-            {"ease_in", KeyCurve::EaseIn},  {"ease_out", KeyCurve::EaseOut},
+            {"linear", KeyCurve::Linear},         {"stepped", KeyCurve::Stepped},
+            {"ease_in", KeyCurve::EaseIn},        {"ease_out", KeyCurve::EaseOut},
             {"ease_in_out", KeyCurve::EaseInOut}, {"back_out", KeyCurve::BackOut}};
         if (!v.is_string()) return Fail(where, "not a curve name");
         for (const auto& [name, curve] : kCurves) {
@@ -175,8 +175,9 @@ public:
             }
             timeline.keys.push_back(key);
         }
-        std::stable_sort(timeline.keys.begin(), timeline.keys.end(),
-                         [](const SkeletonKey& a, const SkeletonKey& b) { return a.time < b.time; });
+        std::stable_sort(
+            timeline.keys.begin(), timeline.keys.end(),
+            [](const SkeletonKey& a, const SkeletonKey& b) { return a.time < b.time; });
         out = std::move(timeline);
         return true;
     }
@@ -195,7 +196,8 @@ public:
             if (!b.is_object()) return Fail(where, "not an object"), std::nullopt;
             SkeletonBoneData bone;
             const Json* name = FindMember(b, "name");
-            if (!name || !Text(*name, where + ".name", bone.name, kNameLimit) || bone.name.empty()) {
+            if (!name || !Text(*name, where + ".name", bone.name, kNameLimit) ||
+                bone.name.empty()) {
                 return Fail(where + ".name", "missing"), std::nullopt;
             }
             if (data.FindBone(bone.name) >= 0) {
@@ -289,16 +291,11 @@ private:
 
 float Shape(KeyCurve curve, float t) {
     switch (curve) {
-        case KeyCurve::Linear:
-            return t;
-        case KeyCurve::Stepped:
-            return 0;
-        case KeyCurve::EaseIn:
-            return t * t;
-        case KeyCurve::EaseOut:
-            return 1 - (1 - t) * (1 - t);
-        case KeyCurve::EaseInOut:
-            return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
+        case KeyCurve::Linear: return t;
+        case KeyCurve::Stepped: return 0;
+        case KeyCurve::EaseIn: return t * t;
+        case KeyCurve::EaseOut: return 1 - (1 - t) * (1 - t);
+        case KeyCurve::EaseInOut: return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
         case KeyCurve::BackOut: {
             constexpr float s = 1.70158f;
             const float u = t - 1;

@@ -131,7 +131,8 @@ engine::Routine LevelCompletedScene::MainRunning(GameType gameType, SolitaireRes
         moves_row ? moves_row->GetHandle() : nullptr;
     const engine::Handle<engine::Object> score_handle =
         score_row ? score_row->GetHandle() : nullptr;
-    const engine::Handle<engine::Object> box_handle = reward_box ? reward_box->GetHandle() : nullptr;
+    const engine::Handle<engine::Object> box_handle =
+        reward_box ? reward_box->GetHandle() : nullptr;
     const engine::Handle<engine::Object> button_handle =
         button_object ? button_object->GetHandle() : nullptr;
     const engine::Handle<engine::Text> reward_label_handle =
@@ -148,10 +149,10 @@ engine::Routine LevelCompletedScene::MainRunning(GameType gameType, SolitaireRes
         const bool continues =
             gameType == GameType::Daily_Challenges || gameType == GameType::Monthly_Game;
         if (engine::Text* label = TextAt(button_object, "label")) {
-            label->SetText(LocalizationHelper::Get("normal_regions")
-                               ->GetString(continues ? "level_completed_continue"
-                                                     : "level_completed_new_game",
-                                           ""));
+            label->SetText(
+                LocalizationHelper::Get("normal_regions")
+                    ->GetString(continues ? "level_completed_continue" : "level_completed_new_game",
+                                ""));
         }
     }
     if (reward_label) reward_label->SetText("+0");
@@ -164,7 +165,8 @@ engine::Routine LevelCompletedScene::MainRunning(GameType gameType, SolitaireRes
     co_await engine::WaitForSeconds(kRowSeconds);
 
     if (engine::Object* row = time_handle.Get()) {
-        if (engine::Text* label = TextAt(row, "label")) label->SetText(TimeLabel(result.play_second));
+        if (engine::Text* label = TextAt(row, "label"))
+            label->SetText(TimeLabel(result.play_second));
         ShowRecord(row, result.play_second_record);
         ScaleTo(row, 1, kRowSeconds);
         co_await engine::WaitForSeconds(kRowSeconds);
@@ -212,8 +214,8 @@ engine::Routine LevelCompletedScene::FireworksRunning(float spacing) {
         // same on every window size.
         const engine::Vec2 offset{random.Range(-0.5f, 0.5f) * kSceneUnit,
                                   random.Range(-0.5f, 0.5f) * kSceneUnit};
-        const engine::Vec2 world = point->Rect().WorldPosition() +
-                                   point->Rect().WorldMatrix().TransformVector(offset);
+        const engine::Vec2 world =
+            point->Rect().WorldPosition() + point->Rect().WorldMatrix().TransformVector(offset);
         points.push_back({world.x, world.y, 0});
     }
     random.Shuffle(points.begin(), points.end());

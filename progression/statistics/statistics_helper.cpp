@@ -22,7 +22,7 @@ void LogLevelEvent(const char* name, int play_number) {
 }  // namespace
 
 SolitaireResultPolymeric& StatisticsHelper::FindSolitaireResultPolymeric(bool easy_mode,
-                                                                        int suit_number) {
+                                                                         int suit_number) {
     auto& results = GameData::Get().polymeric_solitaire_results;
     for (auto& entry : results) {
         if (entry.suit_number == suit_number && entry.easy_mode == easy_mode) return entry;

@@ -290,7 +290,8 @@ void MakeCompleted(const nlohmann::json& recipe, const std::string& out) {
         cairo_fill(cr);
         WritePng(s, out + "/title_rays.png");
     }
-    for (const auto& [name, size] : {std::pair{"title_star", 180}, std::pair{"title_star_small", 110}}) {
+    for (const auto& [name, size] :
+         {std::pair{"title_star", 180}, std::pair{"title_star_small", 110}}) {
         Surface s = NewSurface(size, size);
         Context c = NewContext(s);
         cairo_t* cr = c.get();

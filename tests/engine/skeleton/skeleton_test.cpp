@@ -71,17 +71,17 @@ TEST_F(Skeleton, BuildsBonesAsNamedChildrenAtTheSetupPose) {
 
 struct SampleCase {
     float at;
-    float x, y;      // anchored position of the body
-    float scale;     // its local scale (setup 2 times the key)
+    float x, y;   // anchored position of the body
+    float scale;  // its local scale (setup 2 times the key)
 };
 
 TEST_F(Skeleton, ValuesBetweenKeysFollowTheirCurves) {
     ASSERT_TRUE(skeleton_->SetAnimation(0, "pop", false));
     const SampleCase cases[] = {
-        {0.0f, 10, 20, 0},      // first key
-        {0.25f, 35, 7.5f, 1},   // halfway to the 1x key
-        {0.75f, 85, -17.5f, 2}, // a stepped key holds until the next
-        {1.0f, 110, -30, 6},    // last key
+        {0.0f, 10, 20, 0},       // first key
+        {0.25f, 35, 7.5f, 1},    // halfway to the 1x key
+        {0.75f, 85, -17.5f, 2},  // a stepped key holds until the next
+        {1.0f, 110, -30, 6},     // last key
     };
     float now = 0;
     for (const SampleCase& c : cases) {
@@ -205,7 +205,8 @@ TEST(SkeletonTemplate, TemplateBuildsTheRigAndRefusesABadOne) {
     engine::RegisterSkeletonComponents(registry);
     engine::TemplateLibrary library(nullptr, &registry);
     const std::string good = std::string(R"({"root": {"name": "fx", "components": [
-        {"type": "SkeletonAnimation", "time_scale": 2, "data": )") + kRig + "}]}}";
+        {"type": "SkeletonAnimation", "time_scale": 2, "data": )") +
+                             kRig + "}]}}";
     engine::Object* fx = library.InstantiateText(good, "fx", nullptr);
     ASSERT_NE(fx, nullptr);
     auto* skeleton = fx->GetComponent<engine::SkeletonAnimation>();
@@ -213,8 +214,8 @@ TEST(SkeletonTemplate, TemplateBuildsTheRigAndRefusesABadOne) {
     EXPECT_EQ(skeleton->time_scale, 2);
     EXPECT_NE(fx->Find("root/body"), nullptr);
     engine::Object* bad = library.InstantiateText(
-        R"({"root": {"components": [{"type": "SkeletonAnimation", "data": {"bones": 3}}]}})",
-        "bad", nullptr);
+        R"({"root": {"components": [{"type": "SkeletonAnimation", "data": {"bones": 3}}]}})", "bad",
+        nullptr);
     ASSERT_NE(bad, nullptr) << "the object is still made";
     const auto* refused = bad->GetComponent<engine::SkeletonAnimation>();
     ASSERT_NE(refused, nullptr);

@@ -159,11 +159,11 @@ TEST_P(LevelCompletedScreenshot, MidRevealAtRestAndTitleFrames) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shots, LevelCompletedScreenshot,
-    ::testing::Values(Shot{"vertical", "vertical", "level_completed_scene", 540, 960},
-                      Shot{"vertical_monthly", "vertical", "level_completed_scene_monthly", 540, 960},
-                      Shot{"horizontal", "horizontal", "level_completed_scene", 960, 540},
-                      Shot{"horizontal_monthly", "horizontal", "level_completed_scene_monthly", 960,
-                           540}),
+    ::testing::Values(
+        Shot{"vertical", "vertical", "level_completed_scene", 540, 960},
+        Shot{"vertical_monthly", "vertical", "level_completed_scene_monthly", 540, 960},
+        Shot{"horizontal", "horizontal", "level_completed_scene", 960, 540},
+        Shot{"horizontal_monthly", "horizontal", "level_completed_scene_monthly", 960, 540}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
 
 }  // namespace

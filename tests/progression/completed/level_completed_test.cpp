@@ -1,13 +1,11 @@
 // The level-completed screen driven by the manual clock: what it pays at
 // once, what each row shows, when each piece appears, the fireworks, the
 // leaderboard report, the title animation and the level-beat box.
-#include "progression/completed/level_completed_scene.h"
-
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -29,6 +27,7 @@
 #include "engine/ui/widgets.h"
 #include "framework/scenes/my_scene_manager.h"
 #include "framework/ui/template_instancer.h"
+#include "progression/completed/level_completed_scene.h"
 #include "progression/statistics/level_beat_helper.h"
 #include "progression/statistics/statistics_helper.h"
 
@@ -92,10 +91,9 @@ protected:
             return true;
         });
         Halcyra::ScenesManager::OrientationString() = [this] { return family_; };
-        LevelCompletedScene::SetReportScore(
-            [this](std::int64_t score, std::string_view id) {
-                reports_.push_back(std::to_string(score) + "@" + std::string(id));
-            });
+        LevelCompletedScene::SetReportScore([this](std::int64_t score, std::string_view id) {
+            reports_.push_back(std::to_string(score) + "@" + std::string(id));
+        });
         engine::AppOptions options = engine::AppOptions::Headless();
         options.logical_width = 540;
         options.logical_height = 960;
@@ -126,10 +124,9 @@ protected:
 
     LevelCompletedScene* Open(GameType type = GameType::Random_Game,
                               SolitaireResult result = Result()) {
-        scene_ = LevelCompletedScene::Popup(LevelCompletedScene::kTemplate, type, result,
-                                            [this](LevelCompletedScene* scene) {
-                                                closed_with_.push_back(scene);
-                                            });
+        scene_ = LevelCompletedScene::Popup(
+            LevelCompletedScene::kTemplate, type, result,
+            [this](LevelCompletedScene* scene) { closed_with_.push_back(scene); });
         return scene_;
     }
     // Frames of `delta` until `seconds` of scene time have passed.
@@ -202,8 +199,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, LevelCompletedReward,
                                            RewardCase{"1500", 1600, "+1,500"}));
 
 TEST(LevelCompletedTime, LabelsWholeMinutesAndSeconds) {
-    const std::pair<int, const char*> cases[] = {
-        {59, "00:59"}, {60, "01:00"}, {3600, "60:00"}, {6005, "100:05"}, {0, "00:00"}, {-3, "00:00"}};
+    const std::pair<int, const char*> cases[] = {{59, "00:59"},    {60, "01:00"}, {3600, "60:00"},
+                                                 {6005, "100:05"}, {0, "00:00"},  {-3, "00:00"}};
     for (const auto& [seconds, label] : cases) {
         EXPECT_EQ(LevelCompletedScene::TimeLabel(seconds), label) << seconds;
     }
@@ -221,18 +218,18 @@ TEST_P(LevelCompletedMode, ButtonLabelByMode) {
     EXPECT_EQ(TextOf("quit_game_button/label"), GetParam().key);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LevelCompletedMode,
-                         ::testing::Values(ModeCase{GameType::Random_Game, "level_completed_new_game"},
-                                           ModeCase{GameType::Daily_Challenges,
-                                                    "level_completed_continue"},
-                                           ModeCase{GameType::Monthly_Game,
-                                                    "level_completed_continue"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LevelCompletedMode,
+    ::testing::Values(ModeCase{GameType::Random_Game, "level_completed_new_game"},
+                      ModeCase{GameType::Daily_Challenges, "level_completed_continue"},
+                      ModeCase{GameType::Monthly_Game, "level_completed_continue"}));
 
 struct MarkCase {
     bool second, moves, score;
 };
 
-class LevelCompletedMarks : public LevelCompleted, public ::testing::WithParamInterface<MarkCase> {};
+class LevelCompletedMarks : public LevelCompleted,
+                            public ::testing::WithParamInterface<MarkCase> {};
 
 TEST_P(LevelCompletedMarks, RowsShowTheirValuesAndTheNewBestMarks) {
     SolitaireResult result = Result();
@@ -250,8 +247,9 @@ TEST_P(LevelCompletedMarks, RowsShowTheirValuesAndTheNewBestMarks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LevelCompletedMarks,
-                         ::testing::Values(MarkCase{false, false, false}, MarkCase{true, true, false},
-                                           MarkCase{true, true, true}, MarkCase{false, false, true}));
+                         ::testing::Values(MarkCase{false, false, false},
+                                           MarkCase{true, true, false}, MarkCase{true, true, true},
+                                           MarkCase{false, false, true}));
 
 // When each piece starts to grow: (path, seconds after the start).
 using Reveal = std::vector<std::pair<std::string, float>>;

@@ -31,7 +31,8 @@ public:
         auto fake = std::make_shared<FakePlatform>();
         FirebaseHelper::SetService(fake);
         FirebaseHelper::Initialized();
-        if (fake->dependency_answer_) fake->dependency_answer_(services::DependencyStatus::Available);
+        if (fake->dependency_answer_)
+            fake->dependency_answer_(services::DependencyStatus::Available);
         return fake;
     }
 

@@ -1,22 +1,21 @@
-#include "progression/statistics/level_beat_helper.h"
-
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "../../framework/assets/bundle_fixture.h"
 #include "cardtable/records/game_data.h"
 #include "engine/app/app.h"
 #include "engine/base/log.h"
 #include "engine/core/object.h"
+#include "engine/prefs/preference_store.h"
 #include "engine/routine/behaviour.h"
 #include "engine/ui/text.h"
-#include "../../framework/assets/bundle_fixture.h"
-#include "engine/prefs/preference_store.h"
 #include "fake_platform.h"
 #include "framework/localization/language_config.h"
 #include "framework/localization/localization_helper.h"
+#include "progression/statistics/level_beat_helper.h"
 
 namespace {
 
@@ -46,8 +45,7 @@ TEST_P(LevelBeatParse, ReadsBandsOfFourFields) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LevelBeatParse,
     ::testing::Values(
-        ParseCase{"two_bands", "0,180,90,99;180,300,75,90",
-                  {{0, 180, 90, 99}, {180, 300, 75, 90}}},
+        ParseCase{"two_bands", "0,180,90,99;180,300,75,90", {{0, 180, 90, 99}, {180, 300, 75, 90}}},
         ParseCase{"negative_limit_is_open_ended", "1200,-1,10,30", {{1200, kOpen, 10, 30}}},
         ParseCase{"bad_fields_read_zero", "abc,60,5x,1.5e1", {{0, 60, 0, 15}}},
         ParseCase{"three_field_band_is_skipped", "0,60,90;60,120,50,70", {{60, 120, 50, 70}}},
@@ -83,14 +81,14 @@ TEST_P(LevelBeatPick, DrawsWithinTheBandOfTheTime) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LevelBeatPick,
-    ::testing::Values(PickCase{"inside_the_first", 100, 90, 99},
-                      PickCase{"at_the_limit_falls_in_the_next", 180, 75, 90},
-                      PickCase{"open_ended", 1e7f, 10, 30},
-                      PickCase{"first_match_wins_over_a_later_overlap", 15, 90, 99},
-                      PickCase{"below_every_band_takes_the_last", -5, 0, 1}),
-    [](const auto& case_info) { return std::string(case_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, LevelBeatPick,
+                         ::testing::Values(PickCase{"inside_the_first", 100, 90, 99},
+                                           PickCase{"at_the_limit_falls_in_the_next", 180, 75, 90},
+                                           PickCase{"open_ended", 1e7f, 10, 30},
+                                           PickCase{"first_match_wins_over_a_later_overlap", 15, 90,
+                                                    99},
+                                           PickCase{"below_every_band_takes_the_last", -5, 0, 1}),
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(LevelBeat, BeyondEveryBandTakesTheLast) {
     LevelBeatHelper::SetConfigs(LevelBeatHelper::ParseConfig("0,60,90,99;60,120,40,50"));
@@ -183,11 +181,10 @@ TEST_P(LevelBeatFormat, ShowsTheFigureThroughTheLocalizedFormat) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LevelBeatFormat,
-    ::testing::Values(FormatCase{"whole_percent", "You beat {0:F0}% of players!",
-                                 "You beat 42% of players!"},
-                      FormatCase{"bad_placeholder_shown_literally", "You beat {1}% {",
-                                 "You beat {1}% {"},
-                      FormatCase{"unknown_specifier_shown_literally", "{0:Q9}", "{0:Q9}"}),
+    ::testing::Values(
+        FormatCase{"whole_percent", "You beat {0:F0}% of players!", "You beat 42% of players!"},
+        FormatCase{"bad_placeholder_shown_literally", "You beat {1}% {", "You beat {1}% {"},
+        FormatCase{"unknown_specifier_shown_literally", "{0:Q9}", "{0:Q9}"}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
 
 }  // namespace

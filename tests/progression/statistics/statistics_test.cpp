@@ -1,5 +1,3 @@
-#include "progression/statistics/statistics_helper.h"
-
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -11,6 +9,7 @@
 #include "engine/base/log.h"
 #include "fake_platform.h"
 #include "framework/core/my_system_helper.h"
+#include "progression/statistics/statistics_helper.h"
 
 namespace {
 
@@ -44,8 +43,12 @@ struct Step {
     int suits = 1;
     int moves = 0, seconds = 0, score = 0;
 };
-Step Create() { return {Step::Create}; }
-Step Start(int suits) { return {Step::Start, suits}; }
+Step Create() {
+    return {Step::Create};
+}
+Step Start(int suits) {
+    return {Step::Start, suits};
+}
 Step Win(int suits, int moves, int seconds, int score) {
     return {Step::Win, suits, moves, seconds, score};
 }
@@ -71,12 +74,8 @@ TEST_P(StatisticsHistory, CountsRunsAndBests) {
     std::optional<Flags> flags;
     for (const Step& step : c.steps) {
         switch (step.kind) {
-            case Step::Create:
-                StatisticsHelper::LevelCreate(false, Deal(1));
-                break;
-            case Step::Start:
-                StatisticsHelper::LevelStart(false, Deal(step.suits));
-                break;
+            case Step::Create: StatisticsHelper::LevelCreate(false, Deal(1)); break;
+            case Step::Start: StatisticsHelper::LevelStart(false, Deal(step.suits)); break;
             case Step::Win: {
                 SolitaireResult result;
                 result.suit_number = step.suits;
@@ -102,28 +101,63 @@ TEST_P(StatisticsHistory, CountsRunsAndBests) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StatisticsHistory,
-    ::testing::Values(
-        HistoryCase{"first_win_sets_moves_and_time_and_score_above_zero",
-                    {Create(), Start(1), Win(1, 120, 185, 900)},
-                    1, 1, 1, 1, 1, 0, Flags{true, true, true}},
-        HistoryCase{"first_win_with_score_zero_is_no_score_record",
-                    {Create(), Start(1), Win(1, 120, 185, 0)},
-                    1, 1, 1, 1, 1, 0, Flags{false, true, true}},
-        HistoryCase{"equal_moves_are_not_a_record",
-                    {Create(), Start(1), Win(1, 120, 300, 500), Create(), Start(1),
-                     Win(1, 120, 200, 400)},
-                    1, 2, 2, 2, 2, 0, Flags{false, false, true}},
-        HistoryCase{"started_unwon_game_broken_by_next_deal_keeps_the_best_run",
-                    {Create(), Start(2), Win(2, 100, 100, 100), Create(), Start(2),
-                     Win(2, 100, 100, 100), Create(), Start(2), Create()},
-                    2, 0, 2, 2, 3, 0, Flags{false, false, false}},
-        HistoryCase{"unstarted_game_breaks_nothing",
-                    {Create(), Start(2), Win(2, 100, 100, 100), Create(), Create(), Start(2),
-                     Win(2, 90, 90, 90)},
-                    2, 2, 2, 2, 2, 0, Flags{false, true, true}},
-        HistoryCase{"a_started_game_is_remembered_until_won",
-                    {Create(), Start(3)},
-                    3, 0, 0, 0, 1, 3, std::nullopt}),
+    ::testing::Values(HistoryCase{"first_win_sets_moves_and_time_and_score_above_zero",
+                                  {Create(), Start(1), Win(1, 120, 185, 900)},
+                                  1,
+                                  1,
+                                  1,
+                                  1,
+                                  1,
+                                  0,
+                                  Flags{true, true, true}},
+                      HistoryCase{"first_win_with_score_zero_is_no_score_record",
+                                  {Create(), Start(1), Win(1, 120, 185, 0)},
+                                  1,
+                                  1,
+                                  1,
+                                  1,
+                                  1,
+                                  0,
+                                  Flags{false, true, true}},
+                      HistoryCase{"equal_moves_are_not_a_record",
+                                  {Create(), Start(1), Win(1, 120, 300, 500), Create(), Start(1),
+                                   Win(1, 120, 200, 400)},
+                                  1,
+                                  2,
+                                  2,
+                                  2,
+                                  2,
+                                  0,
+                                  Flags{false, false, true}},
+                      HistoryCase{"started_unwon_game_broken_by_next_deal_keeps_the_best_run",
+                                  {Create(), Start(2), Win(2, 100, 100, 100), Create(), Start(2),
+                                   Win(2, 100, 100, 100), Create(), Start(2), Create()},
+                                  2,
+                                  0,
+                                  2,
+                                  2,
+                                  3,
+                                  0,
+                                  Flags{false, false, false}},
+                      HistoryCase{"unstarted_game_breaks_nothing",
+                                  {Create(), Start(2), Win(2, 100, 100, 100), Create(), Create(),
+                                   Start(2), Win(2, 90, 90, 90)},
+                                  2,
+                                  2,
+                                  2,
+                                  2,
+                                  2,
+                                  0,
+                                  Flags{false, true, true}},
+                      HistoryCase{"a_started_game_is_remembered_until_won",
+                                  {Create(), Start(3)},
+                                  3,
+                                  0,
+                                  0,
+                                  0,
+                                  1,
+                                  3,
+                                  std::nullopt}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST_F(Statistics, NewEntryStartsAtTheLargestMinimums) {
@@ -144,8 +178,8 @@ TEST_F(Statistics, LevelEventsCarryThePlayNumber) {
     SolitaireResult result;
     result.suit_number = 2;
     StatisticsHelper::LevelCompleted(false, Deal(2), result);
-    ASSERT_EQ(platform_->Names(), (std::vector<std::string>{"level_create", "level_start",
-                                                            "level_end"}));
+    ASSERT_EQ(platform_->Names(),
+              (std::vector<std::string>{"level_create", "level_start", "level_end"}));
     EXPECT_EQ(platform_->events[0].Int("value"), 7);
     EXPECT_EQ(platform_->events[1].Int(StatisticsHelper::kLevelParameter), 7);
     EXPECT_EQ(platform_->events[2].Int(StatisticsHelper::kLevelParameter), 7);
