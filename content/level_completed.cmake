@@ -76,50 +76,55 @@ foreach(pair vertical:1 horizontal:0.85)
         FILE ${_lc_gen}/effects/${_name}.prefab)
 endforeach()
 
-# --- fireworks: a flash, a ring of sparks and a slower ring of glitter ----------------
+# --- fireworks: a flash, three rings of sparks and a slower ring of glitter ----------
+# One emitter per layer: name, sprite, particles, lifetime, speed, size, end size,
+# gravity, start colour ("@colour@" is the firework's) and seed offset.
+set(_lc_layers
+    "flash|spark|1|0.35|0|180|1.6|0|@colour@B0|0"
+    "sparks|spark|30|1.3|600|26|0.25|-380|@colour@FF|1"
+    "sparks_mid|spark|26|1.2|430|22|0.25|-380|@colour@FF|2"
+    "sparks_inner|spark|20|1.0|260|18|0.25|-380|@colour@FF|3"
+    "glitter|spark_star|36|1.6|280|30|0.4|-220|#FFFFFFFF|4")
+set(_lc_emitter [[
+    {"name": "@layer_name@",
+     "components": [{"type": "ParticleEmitter", "sprite": "Assets/Builds/common/sprites/level_completed/@layer_sprite@.png",
+                     "looping": false, "duration": 0.1, "rate": 0, "burst_count": @layer_count@,
+                     "start_lifetime": @layer_life@, "start_speed": @layer_speed@, "start_size": @layer_size@,
+                     "end_size_scale": @layer_end@, "gravity": [0, @layer_gravity@],
+                     "start_color": "@layer_colour@", "end_color": "@colour@00",
+                     "spread_degrees": 360, "additive": true, "seed": @layer_seed@}]}]])
 foreach(pair "1:#FFD54A" "2:#FF5FA2" "3:#53D8FF" "4:#7CFF6B" "5:#C08BFF")
     string(REPLACE ":" ";" pair "${pair}")
     list(GET pair 0 index)
     list(GET pair 1 colour)
-    math(EXPR seed_a "${index} * 7 + 1")
-    math(EXPR seed_b "${index} * 13 + 5")
-    math(EXPR seed_c "${index} * 29 + 3")
-    math(EXPR seed_d "${index} * 31 + 17")
     set(_name effect_firework_${index})
+    set(_children "")
+    foreach(layer IN LISTS _lc_layers)
+        string(REPLACE "|" ";" fields "${layer}")
+        list(GET fields 0 layer_name)
+        list(GET fields 1 layer_sprite)
+        list(GET fields 2 layer_count)
+        list(GET fields 3 layer_life)
+        list(GET fields 4 layer_speed)
+        list(GET fields 5 layer_size)
+        list(GET fields 6 layer_end)
+        list(GET fields 7 layer_gravity)
+        list(GET fields 8 layer_colour)
+        string(REPLACE "@colour@" "${colour}" layer_colour "${layer_colour}")
+        list(GET fields 9 offset)
+        math(EXPR layer_seed "${index} * 37 + ${offset} * 11 + 1")
+        string(CONFIGURE "${_lc_emitter}" _emitter @ONLY)
+        if(_children)
+            string(APPEND _children ",\n")
+        endif()
+        string(APPEND _children "${_emitter}")
+    endforeach()
     file(CONFIGURE OUTPUT ${_lc_gen}/effects/${_name}.prefab CONTENT [[
 {"root": {
   "name": "@_name@",
   "rect": {"anchor_min": [0.5, 0.5], "anchor_max": [0.5, 0.5], "pivot": [0.5, 0.5], "size": [10, 10]},
   "children": [
-    {"name": "flash",
-     "components": [{"type": "ParticleEmitter", "sprite": "Assets/Builds/common/sprites/level_completed/spark.png",
-                     "looping": false, "duration": 0.1, "rate": 0, "burst_count": 1,
-                     "start_lifetime": 0.35, "start_speed": 0, "start_size": 180, "end_size_scale": 1.6,
-                     "start_color": "@colour@B0", "end_color": "@colour@00", "additive": true}]},
-    {"name": "sparks",
-     "components": [{"type": "ParticleEmitter", "sprite": "Assets/Builds/common/sprites/level_completed/spark.png",
-                     "looping": false, "duration": 0.1, "rate": 0, "burst_count": 30,
-                     "start_lifetime": 1.3, "start_speed": 600, "start_size": 26, "end_size_scale": 0.25,
-                     "gravity": [0, -380], "start_color": "@colour@FF", "end_color": "@colour@00",
-                     "spread_degrees": 360, "additive": true, "seed": @seed_a@}]},
-    {"name": "sparks_mid",
-     "components": [{"type": "ParticleEmitter", "sprite": "Assets/Builds/common/sprites/level_completed/spark.png",
-                     "looping": false, "duration": 0.1, "rate": 0, "burst_count": 26,
-                     "start_lifetime": 1.2, "start_speed": 430, "start_size": 22, "end_size_scale": 0.25,
-                     "gravity": [0, -380], "start_color": "@colour@FF", "end_color": "@colour@00",
-                     "spread_degrees": 360, "additive": true, "seed": @seed_b@}]},
-    {"name": "sparks_inner",
-     "components": [{"type": "ParticleEmitter", "sprite": "Assets/Builds/common/sprites/level_completed/spark.png",
-                     "looping": false, "duration": 0.1, "rate": 0, "burst_count": 20,
-                     "start_lifetime": 1.0, "start_speed": 260, "start_size": 18, "end_size_scale": 0.25,
-                     "gravity": [0, -380], "start_color": "@colour@FF", "end_color": "@colour@00",
-                     "spread_degrees": 360, "additive": true, "seed": @seed_c@}]},
-    {"name": "glitter",
-     "components": [{"type": "ParticleEmitter", "sprite": "Assets/Builds/common/sprites/level_completed/spark_star.png",
-                     "looping": false, "duration": 0.1, "rate": 0, "burst_count": 36,
-                     "start_lifetime": 1.6, "start_speed": 280, "start_size": 30, "end_size_scale": 0.4,
-                     "gravity": [0, -220], "start_color": "#FFFFFFFF", "end_color": "@colour@00",
-                     "spread_degrees": 360, "additive": true, "seed": @seed_d@}]}]}}
+@_children@]}}
 ]] @ONLY)
     velmora_bundle_file(BUNDLE common.assetbundle PATH assets/builds/common/effects/${_name}.prefab
         FILE ${_lc_gen}/effects/${_name}.prefab)

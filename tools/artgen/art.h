@@ -43,6 +43,8 @@ Surface ReadPng(const std::string& path);
 void WriteBorder(const std::string& path, int l, int b, int r, int t);
 
 void SetColor(cairo_t* cr, const Rgba& c);
+// A nine-slice sidecar "<name>.sprite.json": {"border": [left, bottom, right, top]}.
+void WriteBorder(const std::string& path, int l, int b, int r, int t);
 void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double radius);
 
 // Suits are drawn in a unit box (0..1 both ways, y down); suit 1 spade,

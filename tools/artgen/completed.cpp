@@ -13,10 +13,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-void WriteBorder(const std::string& path, int l, int b, int r, int t) {
-    std::ofstream(path) << nlohmann::json{{"border", {l, b, r, t}}}.dump() << "\n";
-}
-
 void Vertical(cairo_t* cr, double y0, double y1, const Rgba& top, const Rgba& bottom) {
     cairo_pattern_t* g = cairo_pattern_create_linear(0, y0, 0, y1);
     cairo_pattern_add_color_stop_rgba(g, 0, top.r, top.g, top.b, top.a);

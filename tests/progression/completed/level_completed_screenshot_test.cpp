@@ -10,7 +10,6 @@
 #include <memory>
 #include <string>
 
-#include "../statistics/fake_platform.h"
 #include "cardtable/records/game_data.h"
 #include "engine/app/app.h"
 #include "engine/assets/bundles.h"
@@ -29,6 +28,7 @@
 #include "framework/ui/ui_canvas.h"
 #include "progression/completed/level_completed_scene.h"
 #include "progression/statistics/level_beat_helper.h"
+#include "screen_test_support.h"
 
 namespace {
 
@@ -45,18 +45,8 @@ struct Shot {
 class LevelCompletedScreenshot : public ::testing::TestWithParam<Shot> {
 protected:
     void SetUp() override {
-        engine::Log::SetConsoleLevel(engine::LogLevel::Error);
-        engine::FrameClock::Get().Reset();
-        engine::TweenManager::Reset();
-        if (!engine::ComponentRegistry::Global().Has("Canvas")) {
-            engine::RegisterEngineComponents(engine::ComponentRegistry::Global());
-        }
-        LevelCompletedScene::RegisterComponents();
-        GameData::ResetForTests();
-        GameData::Get() = GameData();
+        platform_ = PrepareLevelCompletedTest();
         GameData::Get().booster_coins = 480;
-        platform_ = FakePlatform::Install();
-        platform_->remote["level_reward"] = "20";
         LevelBeatHelper::SetConfigs(LevelBeatHelper::ParseConfig("0,-1,93,93"));
         for (const char* bundle :
              {"local.assetbundle", "common.assetbundle", "play_backgrounds_1.assetbundle"}) {

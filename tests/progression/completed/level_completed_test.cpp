@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "../statistics/fake_platform.h"
 #include "cardtable/records/game_data.h"
 #include "engine/app/app.h"
 #include "engine/base/log.h"
@@ -30,6 +29,7 @@
 #include "progression/completed/level_completed_scene.h"
 #include "progression/statistics/level_beat_helper.h"
 #include "progression/statistics/statistics_helper.h"
+#include "screen_test_support.h"
 
 namespace {
 
@@ -54,21 +54,10 @@ constexpr const char* kTitle = R"({"root": {"name": "title", "components": [
 class LevelCompleted : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::Log::SetConsoleLevel(engine::LogLevel::Error);
-        engine::FrameClock::Get().Reset();
-        engine::TweenManager::Reset();
-        if (!engine::ComponentRegistry::Global().Has("Canvas")) {
-            engine::RegisterEngineComponents(engine::ComponentRegistry::Global());
-        }
-        LevelCompletedScene::RegisterComponents();
-        GameData::ResetForTests();
-        GameData::Get() = GameData();
-        GameData::Get().firebase_player = true;
+        platform_ = PrepareLevelCompletedTest();
         GameData::Get().booster_coins = 100;
         GameData::Get().level_easy = true;
         GameData::Get().win_number = 12;
-        platform_ = FakePlatform::Install();
-        platform_->remote["level_reward"] = "20";
         LevelBeatHelper::SetConfigs(LevelBeatHelper::ParseConfig("0,-1,80,90"));
         scene_text_ = ReadFile(std::string(VELMORA_SOURCE_DIR) +
                                "/content/screens/vertical/level_completed_scene.prefab");
