@@ -94,7 +94,6 @@ engine::Routine DesktopBoot::Running() {
     GameCenterHelper::SetService(services::LocalGameServices::InDataFolder());
     const engine::Handle<DesktopBoot> self = GetHandle<DesktopBoot>();
     GameCenterHelper::SetShortRestart([self] { return ShortRestartRunning(self); });
-    LevelCompletedScene::SetReportScore(&GameCenterHelper::ReportScore);
     StartRoutine(GameCenterHelper::StartInitialized());
     SystemInfoHelper::StartInitialized();
     services::AttributionHelper::Start();

@@ -28,6 +28,7 @@
 #include "screens/effects/my_effect_helper.h"
 #include "screens/effects/particle_system_helper.h"
 #include "services/firebase/firebase_helper.h"
+#include "services/gameservices/game_center_helper.h"
 
 namespace {
 
@@ -231,7 +232,12 @@ engine::Routine LevelCompletedScene::FireworksRunning(float spacing) {
 
 engine::Routine LevelCompletedScene::ReportRunning() {
     co_await engine::WaitForSeconds(0.5f);
-    if (ReportHook()) ReportHook()(StatisticsHelper::PlayWinNumber(), kLeaderboardId);
+    const std::int64_t wins = StatisticsHelper::PlayWinNumber();
+    if (ReportHook()) {
+        ReportHook()(wins, kLeaderboardId);
+    } else {
+        GameCenterHelper::ReportScore(wins, kLeaderboardId);
+    }
 }
 
 void LevelCompletedScene::StartTitle() {

@@ -67,8 +67,8 @@ public:
                                       const SolitaireResult& solitaire_result,
                                       CloseAction close_action);
 
-    // GameCenterHelper.ReportScore: the game-services leaderboard, wired by
-    // the cloud layer at start-up; unset, the report goes nowhere.
+    // Where the games-won count is reported; unset, the game services'
+    // leaderboard (GameCenterHelper::ReportScore). Tests listen here.
     static void SetReportScore(ReportScore report_score);
 
     // The time row's text: "{0:D2}:{1:D2}" of whole minutes and seconds.
