@@ -127,6 +127,7 @@ engine::Routine DesktopBoot::Running() {
 }
 
 void DesktopBoot::RestartFromRecord() {
+    StatisticsHelper::StartRepair();  // the replaced record's win count
     StartGame(GameToPlay());
 }
 

@@ -59,6 +59,10 @@ void SkeletonAnimation::BuildRig(const SpriteLookup& sprites) {
             text->localization_key = a.localization_key;
             text->font = a.font;
             text->font_size = a.font_size;
+            // A longer translation shrinks to its box instead of spilling out.
+            text->best_fit = true;
+            text->max_size = a.font_size;
+            text->min_size = std::max(1, a.font_size / 2);
             text->alignment = TextAnchor::MiddleCenter;
             text->wrap = false;
             rect.SetSizeDelta(a.size);

@@ -17,12 +17,14 @@
 #include "engine/core/frame_clock.h"
 #include "engine/core/object.h"
 #include "engine/files/paths.h"
+#include "engine/prefs/preference_store.h"
 #include "engine/templates/template_library.h"
 #include "engine/tween/tween_manager.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_runtime.h"
 #include "framework/assets/sprite_helper.h"
+#include "framework/localization/language_config.h"
 #include "framework/localization/localization_helper.h"
 #include "framework/scenes/my_scene_manager.h"
 #include "framework/ui/ui_canvas.h"
@@ -40,6 +42,7 @@ struct Shot {
     const char* family;
     const char* scene;  // template
     int width, height;
+    const char* language = "English";
 };
 
 class LevelCompletedScreenshot : public ::testing::TestWithParam<Shot> {
@@ -52,6 +55,8 @@ protected:
              {"local.assetbundle", "common.assetbundle", "play_backgrounds_1.assetbundle"}) {
             ASSERT_NE(engine::Bundles().LoadFromFile(kShipped / bundle), nullptr) << bundle;
         }
+        engine::Prefs().SetString(Halcyra::Localization::LanguageConfig::kLanguagePreference,
+                                  GetParam().language);
         Halcyra::Localization::LocalizationHelper::Clear();
         family_ = GetParam().family;
         Halcyra::ScenesManager::OrientationString() = [this] { return family_; };
@@ -153,7 +158,11 @@ INSTANTIATE_TEST_SUITE_P(
         Shot{"vertical", "vertical", "level_completed_scene", 540, 960},
         Shot{"vertical_monthly", "vertical", "level_completed_scene_monthly", 540, 960},
         Shot{"horizontal", "horizontal", "level_completed_scene", 960, 540},
-        Shot{"horizontal_monthly", "horizontal", "level_completed_scene_monthly", 960, 540}),
+        Shot{"horizontal_monthly", "horizontal", "level_completed_scene_monthly", 960, 540},
+        // The longest translations, to see that they fit.
+        Shot{"vertical_german", "vertical", "level_completed_scene", 540, 960, "German"},
+        Shot{"horizontal_french", "horizontal", "level_completed_scene_monthly", 960, 540,
+             "French"}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
 
 }  // namespace
