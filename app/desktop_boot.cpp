@@ -22,9 +22,13 @@
 #include "framework/assets/sprite_helper.h"
 #include "framework/dialogs/loading_scene.h"
 #include "framework/scenes/my_scene_manager.h"
+#include "framework/scenes/scene_effect.h"
+#include "progression/completed/level_completed_scene.h"
 #include "progression/popups/application_version_helper.h"
 #include "progression/popups/deep_link_helper.h"
 #include "progression/popups/my_stack_helper.h"
+#include "progression/statistics/level_beat_helper.h"
+#include "progression/statistics/statistics_helper.h"
 #include "screens/device/my_audio_helper.h"
 #include "screens/device/platform_string_helper.h"
 #include "screens/device/special_device_helper.h"
@@ -60,7 +64,7 @@ SolitaireStart NewRandomGame() {
     GameData& data = GameData::Get();
     if (data.suit_number < 1 || data.suit_number > 4) data.suit_number = 1;
     SolitaireStart start = LevelRecords::RandomSolitaireStart();
-    ++data.play_number;
+    StatisticsHelper::LevelCreate(false, start);
     data.gameType = GameType::Random_Game;
     return start;
 }
@@ -111,6 +115,9 @@ engine::Routine DesktopBoot::Running() {
     co_await MyAudioHelper::StartInitialized();
     co_await LevelRecords::SolutionStartInitialized(FirebaseHelper::GetIntValue("vip_start_level"));
     co_await DeepLinkHelper::StartInitialized();
+    co_await LevelBeatHelper::StartInitialized();
+    StatisticsHelper::StartRepair();
+    StatisticsHelper::NewDaily();
     BuildTable();
     // Changed bundles are fetched while play goes on; the next load of a
     // bundle picks up its new copy.
@@ -120,6 +127,7 @@ engine::Routine DesktopBoot::Running() {
 }
 
 void DesktopBoot::RestartFromRecord() {
+    StatisticsHelper::StartRepair();  // the replaced record's win count
     StartGame(GameToPlay());
 }
 
@@ -195,10 +203,40 @@ void DesktopBoot::StartGame(SolitaireStart record) {
     };
     board->hooks.stop_sound = [](std::string_view key) { MyAudioHelper::StopSound(key); };
     board->hooks.schedule_cloud_upload = [] { GameCenterHelper::SaveGameDataWithEnumerator(); };
-    board->level_result_event.AddListener(
-        [this](const SolitaireResult&) { StartRoutine(NextGameRunning()); });
+    const int suit_number = record.suit_number;
+    board->level_start_event.AddListener([suit_number] {
+        SolitaireStart counted;
+        counted.suit_number = suit_number;
+        StatisticsHelper::LevelStart(false, counted);
+    });
+    board->level_result_event.AddListener([this](const SolitaireResult& result) {
+        if (result.level_completed) {
+            ShowLevelCompleted(result);
+        } else {
+            StartRoutine(NextGameRunning());
+        }
+    });
     board_ = engine::Handle<SolitaireBoard>(board);
     board->StartRoutine(board->StartBoard(nullptr, std::move(record)));
+}
+
+void DesktopBoot::ShowLevelCompleted(SolitaireResult result) {
+    StatisticsHelper::LevelCompleted(false, SolitaireStart(), result);
+    const engine::Handle<DesktopBoot> self = GetHandle<DesktopBoot>();
+    auto* scene = LevelCompletedScene::Popup(LevelCompletedScene::kTemplate, GameType::Random_Game,
+                                             result, [self](LevelCompletedScene* completed) {
+                                                 using Halcyra::ScenesManager::MySceneManager;
+                                                 using Halcyra::ScenesManager::SceneEffects;
+                                                 GameCenterHelper::SaveGameData();
+                                                 MySceneManager::GetDefault()->Close(
+                                                     completed, &SceneEffects::ScaleFadeOutEffect,
+                                                     nullptr, nullptr);
+                                                 StatisticsHelper::NewDaily();
+                                                 if (DesktopBoot* boot = self.Get())
+                                                     boot->StartGame(NewRandomGame());
+                                             });
+    // Without the screen's template the game still goes on.
+    if (!scene) StartRoutine(NextGameRunning());
 }
 
 engine::Routine DesktopBoot::NextGameRunning() {

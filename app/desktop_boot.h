@@ -1,10 +1,12 @@
 #pragma once
 // DesktopBoot: the start-up of the game as far as the layers built so far
 // carry it: shipped bundles, the level key and level lists, the app-platform
-// stand-in, the player record, and a board with the saved or a new game; a
-// finished game is followed by a new deal. The loading screen stands in front
-// while it boots; once the board is built the bar fills, the screen closes
-// and the popup queue gets the launch prompts (update, deep link). The full splash sequence (ads,
+// stand-in, the player record, and a board with the saved or a new game;
+// its games are counted in the statistics; a win shows the level-completed
+// screen, whose button deals the next game; any other end is followed by a
+// new deal. The loading screen stands in front while it boots; once the
+// board is built the bar fills, the screen closes and the popup queue gets
+// the launch prompts (update, deep link). The full splash sequence (ads,
 // cloud save, popups, the play screen around the board) replaces it once
 // those layers exist.
 
@@ -14,6 +16,7 @@
 
 class LoadingScene;
 class SolitaireBoard;
+struct SolitaireResult;
 struct SolitaireStart;
 
 class DesktopBoot : public engine::Behaviour {
@@ -39,6 +42,8 @@ private:
     void BuildTable();
     // One game on a new board; the previous board goes with its object.
     void StartGame(SolitaireStart record);
+    // Counts the win, then the level-completed screen; closing it deals anew.
+    void ShowLevelCompleted(SolitaireResult result);
     // After a result, a short pause, then the next random game.
     engine::Routine NextGameRunning();
 

@@ -27,6 +27,7 @@
 #include "engine/web/web_client.h"
 #include "framework/core/loom_helper.h"
 #include "framework/scenes/scene_components.h"
+#include "progression/completed/level_completed_scene.h"
 #include "screens/dialogs/dialog_components.h"
 #include "screens/effects/effect_components.h"
 #include "screens/layout/layout_components.h"
@@ -169,6 +170,7 @@ int main(int argc, char** argv) {
     RegisterWidgetComponents();
     RegisterEffectComponents();
     RegisterSpotlightComponents(engine::ComponentRegistry::Global());
+    LevelCompletedScene::RegisterComponents();
 
     engine::DeepLinks::SetLaunchUrl(options.deep_link);
     engine::Object* boot_object = engine::Object::Create("DesktopBoot");

@@ -43,6 +43,8 @@ Surface ReadPng(const std::string& path);
 void WriteBorder(const std::string& path, int l, int b, int r, int t);
 
 void SetColor(cairo_t* cr, const Rgba& c);
+// A nine-slice sidecar "<name>.sprite.json": {"border": [left, bottom, right, top]}.
+void WriteBorder(const std::string& path, int l, int b, int r, int t);
 void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double radius);
 
 // Suits are drawn in a unit box (0..1 both ways, y down); suit 1 spade,
@@ -67,6 +69,9 @@ void MakeTable(const nlohmann::json& recipe, const std::string& portrait,
                const std::string& landscape, const std::string& thumbnail);
 void MakeUi(const nlohmann::json& recipe, const std::string& out_dir);
 void MakeDialogs(const nlohmann::json& recipe, const std::string& out_dir);
+// The level-completed screen: panels, plates, row icons, tag, trophy, title
+// pieces and sparks.
+void MakeCompleted(const nlohmann::json& recipe, const std::string& out_dir);
 // A skin's preview: its table thumbnail with its back and an ace of its faces.
 void MakeSkinThumbnail(const std::string& faces_dir, const std::string& back_png,
                        const std::string& table_thumbnail_png, const std::string& out_png);

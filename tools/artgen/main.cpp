@@ -4,6 +4,7 @@
 //   velmora_artgen table <recipe.json> <portrait.png> <landscape.png> <thumbnail.png>
 //   velmora_artgen ui    <recipe.json> <out dir>
 //   velmora_artgen dialogs <recipe.json> <out dir>
+//   velmora_artgen completed <recipe.json> <out dir>
 //   velmora_artgen skin  <faces dir> <back.png> <table thumbnail.png> <out.png>
 //   velmora_artgen sheet <faces dir> <back.png> <table.png> <out.png> <out_half.png> [ui dir]
 // Exit status 1 with one line naming the problem on a bad recipe or file.
@@ -54,14 +55,17 @@ int main(int argc, char** argv) {
         } else if (mode == "dialogs" && argc == 4) {
             std::filesystem::create_directories(argv[3]);
             MakeDialogs(ReadRecipe(argv[2]), argv[3]);
+        } else if (mode == "completed" && argc == 4) {
+            std::filesystem::create_directories(argv[3]);
+            MakeCompleted(ReadRecipe(argv[2]), argv[3]);
         } else if (mode == "skin" && argc == 6) {
             MakeSkinThumbnail(argv[2], argv[3], argv[4], argv[5]);
         } else if (mode == "sheet" && (argc == 7 || argc == 8)) {
             MakeSheet(argv[2], argv[3], argv[4], argv[5], argv[6], argc == 8 ? argv[7] : "");
         } else {
-            std::fprintf(
-                stderr,
-                "usage: velmora_artgen faces|back|table|ui|dialogs|sheet ... (see main.cpp)\n");
+            std::fprintf(stderr,
+                         "usage: velmora_artgen faces|back|table|ui|dialogs|completed|sheet ... "
+                         "(see main.cpp)\n");
             return 1;
         }
     } catch (const std::exception& e) {
