@@ -177,6 +177,10 @@ bool StepBufferSystem::Read(BoardContext& board, const Json& array, std::string&
         error = "the history is not an array";
         return false;
     }
+    if (array.size() > kMaxHistoryRecords) {
+        error = "the history holds more than " + std::to_string(kMaxHistoryRecords) + " records";
+        return false;
+    }
     const BoardPositions positions = BoardPositions::Of(board);
     const std::size_t card_count = positions.cards.size();
     const std::size_t pile_count = positions.piles.size();
