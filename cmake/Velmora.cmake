@@ -27,9 +27,11 @@ if(VELMORA_SANITIZE)
 endif()
 if(VELMORA_FUZZ)
     # A UBSan finding stops the fuzzer like a crash instead of scrolling by.
+    # clang 14 cannot emit the function-type check for some coroutine frames
+    # ("Cannot represent a difference across sections"); that one check is off.
     target_compile_options(velmora_options INTERFACE
         -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
-        -fno-sanitize-recover=undefined)
+        -fno-sanitize-recover=undefined -fno-sanitize=function)
     target_link_options(velmora_options INTERFACE -fsanitize=address,undefined)
 endif()
 

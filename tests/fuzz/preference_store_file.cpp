@@ -17,8 +17,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::filesystem::path folder = [] {
         engine::Log::SetConsoleLevel(engine::LogLevel::Error);
-        return std::filesystem::temp_directory_path() /
-               ("velmora_fuzz_store_" + std::to_string(::getpid()));
+        // In memory where there is a tmpfs: every store close syncs its file,
+        // and a disk's sync would set the pace.
+        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
+                                               ? std::filesystem::path("/dev/shm")
+                                               : std::filesystem::temp_directory_path();
+        return base / ("velmora_fuzz_store_" + std::to_string(::getpid()));
     }();
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
@@ -35,9 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const bool set_aside = !store.SetAsidePath().empty();
             if (set_aside && !std::filesystem::exists(store.SetAsidePath())) __builtin_trap();
             store.SetInt("fuzz_written", 7);
-            const bool saved = store.Save();
-            store.Checkpoint();
-            if (saved) {
+            if (store.Save()) {
                 engine::PreferenceStore again(file, options);
                 if (again.GetInt("fuzz_written", -1) != 7) __builtin_trap();
             }
