@@ -118,8 +118,13 @@ TEST(KillAndResume, EveryKillPointResumesTheSavedGame) {
         int moves;
         int ending;
     };
+#ifdef __SANITIZE_ADDRESS__
+    // A sanitized game boots several times slower: fewer lives, every ending.
+    const std::vector<Life> lives = {{2, SIGKILL}, {3, SIGTERM}, {1, SIGINT}, {0, SIGKILL}};
+#else
     const std::vector<Life> lives = {{0, SIGKILL}, {1, SIGKILL}, {3, SIGKILL}, {2, SIGKILL},
                                      {5, SIGKILL}, {1, SIGTERM}, {2, SIGINT},  {0, SIGKILL}};
+#endif
     std::optional<Json> last;
     int moves_played = 0;
     for (std::size_t life = 0; life < lives.size(); ++life) {
@@ -148,7 +153,9 @@ TEST(KillAndResume, EveryKillPointResumesTheSavedGame) {
             EXPECT_TRUE(!fs::exists(wal) || fs::file_size(wal) == 0);
         }
     }
-    EXPECT_EQ(moves_played, 14);
+    int planned = 0;
+    for (const Life& life : lives) planned += life.moves;
+    EXPECT_EQ(moves_played, planned);
     ASSERT_TRUE(last);
     EXPECT_GT((*last)["string_buffer"].size(), 0u) << "the history came back too";
     fs::remove_all(data_dir);

@@ -391,10 +391,11 @@ TEST(SavedGameCheck, ResumeNeedsTheDeckOfARealDealAndABoundedHistory) {
              }
          },
          true},
-        {"a million undo records", 2,
+        {"one undo record past the bound", 2,
          [](Json& g) {
              g["string_buffer"] = Json::array();
-             for (int i = 0; i < 1000000; ++i) g["string_buffer"].push_back("user_step");
+             g["string_buffer"].get_ref<Json::array_t&>().resize(kMaxHistoryRecords + 1,
+                                                                 "user_step");
          },
          false},
         {"an undo record of a megabyte", 2,
