@@ -84,7 +84,10 @@ bool ScriptedPlay::Play(SolitaireBoard& board) {
     } else {
         return false;
     }
-    robot_.Played(action, Snapshot(board));
+    const cardtable::rules::Board after = Snapshot(board);
+    // A refused drag changes nothing and saves nothing: no answer to wait for.
+    if (after == before) return false;
+    robot_.Played(action, after);
     return true;
 }
 
@@ -92,16 +95,24 @@ void ScriptedPlay::Frame(SolitaireBoard* board) {
     if (!board || !Settled(*board)) return;
     // Every earlier frame's flush is done here, so the record in memory is
     // the one in the store (play-time updates aside, which do not flush).
+    // An action is answered once the board has saved it (a deal saves when
+    // its cards have landed, some frames after it starts).
+    if (answer_owed_ && board->save_count == saves_before_) return;
     if (announced_.Get() != board || answer_owed_) {
         announced_ = engine::Handle<SolitaireBoard>(board);
         answer_owed_ = false;
         Print("saved " + GameData::Get().string_play_data);
         return;
     }
-    if (!TakeLine()) return;
+    if (refusals_ == 0 && !TakeLine()) return;
+    saves_before_ = board->save_count;
     if (Play(*board)) {
         answer_owed_ = true;
-    } else {
+        refusals_ = 0;
+    } else if (++refusals_ > kMaxRefusals) {
+        // A column refuses a drag while its last cards are still sliding in;
+        // the line is tried again on later frames before it counts as idle.
+        refusals_ = 0;
         Print("idle");
     }
 }

@@ -4,8 +4,8 @@
 //
 // For every line read, the robot plays one action on the live board through
 // the board's own input entry points (a column drag or the stock's deal).
-// Once the board has settled after it (no collection or deal in flight) and
-// the frame's flush is done, the saved game is printed as one line
+// Once the board has saved the action, settled after it (no collection or
+// deal in flight) and the frame's flush is done, the saved game is printed as one line
 // "saved <json>" on standard output; "idle" when the robot had nothing to
 // play. A board that has just become ready prints its "saved" line unasked,
 // so a test can compare a resumed game with the one it killed.
@@ -28,5 +28,8 @@ private:
     cardtable::assist::RobotPlayer robot_;
     engine::Handle<SolitaireBoard> announced_;
     bool answer_owed_ = false;
+    static constexpr int kMaxRefusals = 120;  // frames a line may wait for the board
+    int saves_before_ = 0;                    // the board's save count when the action began
+    int refusals_ = 0;                        // frames the current line was refused
     bool input_open_ = true;
 };
