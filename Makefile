@@ -35,14 +35,15 @@ test-asan: deps
 	cmake -S . -B $(BUILD_ASAN) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_BUILD_BENCH=OFF \
 		-DVELMORA_LEVEL_RATINGS_SEED=$(abspath $(BUILD))/content/levels/ratings.cache
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
-	cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	cd $(BUILD_ASAN) && ASAN_OPTIONS=allow_user_segv_handler=0:detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --output-on-failure -j $(JOBS)
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DVELMORA_FUZZ=ON -DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_BENCH=OFF
 	cmake --build $(BUILD_FUZZ) -j $(JOBS) --target $$(cat $(BUILD_FUZZ)/fuzzers.txt)
-	./tools/run_fuzzers.sh $(BUILD_FUZZ) $(FUZZ_SECONDS)
+	ASAN_OPTIONS=allow_user_segv_handler=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		./tools/run_fuzzers.sh $(BUILD_FUZZ) $(FUZZ_SECONDS)
 
 # The sanitizer run goes last so that its ctest summary closes the output.
 test: check fuzz test-asan

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "app/scripted_play.h"
 #include "cardtable/board/poker_art.h"
 #include "cardtable/controller/solitaire_board.h"
 #include "cardtable/levels/level_records.h"
@@ -85,6 +86,17 @@ engine::Routine ShortRestartRunning(engine::Handle<DesktopBoot> boot) {
 }
 
 }  // namespace
+
+DesktopBoot::DesktopBoot() = default;
+DesktopBoot::~DesktopBoot() = default;
+
+void DesktopBoot::PlayFromInput() {
+    scripted_ = std::make_unique<ScriptedPlay>();
+}
+
+void DesktopBoot::Update() {
+    if (scripted_) scripted_->Frame(board_.Get());
+}
 
 void DesktopBoot::Begin() {
     StartRoutine(Running());
@@ -247,7 +259,7 @@ engine::Routine DesktopBoot::NextGameRunning() {
 void DesktopBoot::SaveAll() {
     if (SolitaireBoard* board = board_.Get()) board->SaveBoard();
     GameData::Get().FlushData();
-    engine::Prefs().Save();
+    engine::Prefs().Checkpoint();
 }
 
 void DesktopBoot::OnApplicationPause(bool paused) {

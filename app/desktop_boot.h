@@ -15,22 +15,30 @@
 #include "engine/routine/behaviour.h"
 
 class LoadingScene;
+class ScriptedPlay;
 class SolitaireBoard;
 struct SolitaireResult;
 struct SolitaireStart;
 
 class DesktopBoot : public engine::Behaviour {
 public:
+    DesktopBoot();
+    ~DesktopBoot() override;
+
     // Starts the boot routine on this object.
     void Begin();
+    // The robot plays one action per line of standard input (scripted_play.h).
+    void PlayFromInput();
     // Writes the game in progress and the player record to the preference
-    // store (going to the background, quitting).
+    // store and checkpoints it, so the store file alone is current (going to
+    // the background, quitting).
     void SaveAll();
     // The game on the board again, from the record as it now is (the record
     // was replaced by the cloud copy).
     void RestartFromRecord();
 
 protected:
+    void Update() override;
     void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override;
 
@@ -50,4 +58,5 @@ private:
     engine::Handle<engine::Object> canvas_;
     engine::Handle<SolitaireBoard> board_;
     engine::Handle<LoadingScene> loading_;
+    std::unique_ptr<ScriptedPlay> scripted_;
 };

@@ -1,6 +1,7 @@
 // velmora: the game executable.
 //
 //   velmora [--data-dir DIR] [--headless] [--frames N] [--screenshot FILE] [--deep-link URL]
+//           [--play-from-stdin]
 //
 // main wires the engine's per-frame services (UI, web transfers, audio, the
 // main-thread queue) into the App, then hands start-up to DesktopBoot.
@@ -15,6 +16,7 @@
 #include <string_view>
 
 #include "app/desktop_boot.h"
+#include "cardtable/records/game_data.h"
 #include "engine/app/app.h"
 #include "engine/audio/audio_system.h"
 #include "engine/base/log.h"
@@ -47,6 +49,8 @@ constexpr const char* kUsage =
     "  --frames N         run N frames, then quit\n"
     "  --screenshot FILE  save the last frame as PNG before quitting\n"
     "  --deep-link URL    start as if opened by this link\n"
+    "  --play-from-stdin  the robot plays one action per input line and prints\n"
+    "                     each saved game (for crash tests)\n"
     "  --version          print the version and exit\n"
     "  --help             print this help and exit\n";
 
@@ -58,6 +62,7 @@ struct Options {
     std::string deep_link;
     bool help = false;
     bool version = false;
+    bool play_from_stdin = false;
 };
 
 // Returns an error message, or nothing when the command line is fine.
@@ -84,6 +89,8 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& out) {
             out.version = true;
         } else if (arg == "--headless") {
             out.headless = true;
+        } else if (arg == "--play-from-stdin") {
+            out.play_from_stdin = true;
         } else if (arg == "--data-dir") {
             auto v = take_value(arg);
             if (!v || v->empty()) return "--data-dir needs a folder";
@@ -145,6 +152,8 @@ int main(int argc, char** argv) {
     engine::AppOptions app_options;
     app_options.headless = options.headless;
     app_options.data_dir = data_dir;
+    // A terminal's Ctrl-C, a service manager's stop: the same quit as closing the window.
+    app_options.quit_on_signals = true;
     engine::App app(app_options);
     if (!app.Init()) {
         engine::Log::Error("Cannot start without a display; use --headless to run without one");
@@ -159,6 +168,8 @@ int main(int argc, char** argv) {
     // Transfers advance only here, on the main thread, so their callbacks
     // see game state between frames and never from another thread.
     app.AddPhaseHook(engine::FramePhase::Update, [] { engine::WebClient::Shared().Poll(); });
+    // Board saves ask for a flush; at most one store commit a frame.
+    app.AddPhaseHook(engine::FramePhase::EndOfFrame, [] { GameData::FlushIfRequested(); });
     engine::Audio().Open();
     // Before any outside service can answer: callbacks from other threads
     // need the dispatcher to exist.
@@ -175,7 +186,9 @@ int main(int argc, char** argv) {
     engine::DeepLinks::SetLaunchUrl(options.deep_link);
     engine::Object* boot_object = engine::Object::Create("DesktopBoot");
     boot_object->SetPersistent(true);
-    boot_object->AddComponent<DesktopBoot>()->Begin();
+    auto* boot = boot_object->AddComponent<DesktopBoot>();
+    if (options.play_from_stdin) boot->PlayFromInput();
+    boot->Begin();
 
     const std::int64_t frames = app.Run(options.frames);
     int status = 0;

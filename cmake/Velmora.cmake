@@ -26,8 +26,12 @@ if(VELMORA_SANITIZE)
     target_link_options(velmora_options INTERFACE -fsanitize=address,undefined)
 endif()
 if(VELMORA_FUZZ)
+    # A UBSan finding stops the fuzzer like a crash instead of scrolling by.
+    # clang 14 cannot emit the function-type check for some coroutine frames
+    # ("Cannot represent a difference across sections"); that one check is off.
     target_compile_options(velmora_options INTERFACE
-        -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+        -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+        -fno-sanitize-recover=undefined -fno-sanitize=function)
     target_link_options(velmora_options INTERFACE -fsanitize=address,undefined)
 endif()
 
@@ -84,5 +88,12 @@ function(velmora_test name)
     target_link_libraries(${name} PRIVATE velmora_options ${ARG_DEPS} velmora_test_main)
     target_compile_definitions(${name} PRIVATE
         VELMORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VELMORA_BINARY_DIR="${CMAKE_BINARY_DIR}")
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+    if(VELMORA_SANITIZE)
+        # The crash reporter's signal handlers must not swallow a sanitizer's
+        # report, and every finding stops the test.
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT
+            "ASAN_OPTIONS=allow_user_segv_handler=0:detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    else()
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+    endif()
 endfunction()

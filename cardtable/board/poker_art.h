@@ -14,7 +14,7 @@
 
 namespace engine {
 class Object;
-class Sprite;
+struct Sprite;
 }  // namespace engine
 
 struct PokerArt {

@@ -103,6 +103,7 @@ void TableBoard::SaveBoard() {
     if (!Available()) return;
     SaveInto(record_);
     GameData::Get().string_play_data = record_.ToJsonString();
+    GameData::RequestFlush();
     ++save_count;
 }
 

@@ -23,7 +23,14 @@ void TimingSystem::ResumeTiming() {
 }
 
 int TimingSystem::play_second() const {
-    return static_cast<int>(std::ceil(timing_duration));
+    // A saved time near the int range becomes a float at or past 2^31, and
+    // converting that back is undefined: clamp first (to the largest float
+    // below 2^31; no real game gets near it).
+    constexpr float kMaxSeconds = 2147483520.0f;
+    const float seconds = std::ceil(timing_duration);
+    if (std::isnan(seconds) || seconds <= 0) return 0;
+    if (seconds >= kMaxSeconds) return static_cast<int>(kMaxSeconds);
+    return static_cast<int>(seconds);
 }
 
 void TimingSystem::Tick(float delta) {

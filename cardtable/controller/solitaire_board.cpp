@@ -112,10 +112,9 @@ SolitaireStart SolitaireBoard::SavedGameOrNewDeal(std::string_view saved_text) {
     if (std::optional<SolitaireStart> saved = SolitaireStart::FromSavedGame(saved_text)) {
         return *saved;
     }
-    engine::Log::Warning("The saved game cannot be restored; it is dropped and a new game dealt");
-    GameData& data = GameData::Get();
-    data.gameType = GameType::None;
-    data.string_play_data.clear();
+    engine::Log::Warning(
+        "The saved game cannot be restored; it is dropped (kept aside) and a new game dealt");
+    GameData::Get().SetAsideSavedGame("the saved-game check refused it");
     return LevelRecords::RandomSolitaireStart();
 }
 
@@ -181,10 +180,8 @@ void SolitaireBoard::BeginBoard(BaseScene* play_scene, SolitaireStart record) {
     std::string reason;
     if (!CheckSavedGame(record.ToJsonObject(), &reason)) {
         engine::Log::Warning("The board refused its game record (" + reason +
-                             "); the saved game is dropped and a new game dealt");
-        GameData& data = GameData::Get();
-        data.gameType = GameType::None;
-        data.string_play_data.clear();
+                             "); the saved game is dropped (kept aside) and a new game dealt");
+        GameData::Get().SetAsideSavedGame(reason);
         record = LevelRecords::RandomSolitaireStart();
     }
 
@@ -240,6 +237,11 @@ void SolitaireBoard::BeginBoard(BaseScene* play_scene, SolitaireStart record) {
     step_buffer_system = nullptr;
     history_ = std::make_unique<StepBufferSystem>(*this, solitaire_start.string_buffer);
     step_buffer_system = history_.get();
+    // A quit during the deal animation must still find the deal.
+    if (!restored) {
+        GameData::Get().string_play_data = solitaire_start.ToJsonString();
+        GameData::RequestFlush();
+    }
 
     StopAllRoutines();
     StartRoutine(StartBoardRunning(restored));
@@ -355,6 +357,7 @@ void SolitaireBoard::SaveBoard() {
     if (!Available() || record_generation_ != GameData::Generation()) return;
     SaveInto(solitaire_start);
     GameData::Get().string_play_data = solitaire_start.ToJsonString();
+    GameData::RequestFlush();
     ++save_count;
     if (hooks.schedule_cloud_upload) hooks.schedule_cloud_upload();
 }

@@ -8,6 +8,7 @@
 #include "cardtable/records/record_fields.h"
 #include "cardtable/records/record_json.h"
 #include "engine/base/log.h"
+#include "engine/crypto/base64.h"
 #include "engine/crypto/guid.h"
 #include "engine/device/device.h"
 #include "engine/prefs/preference_store.h"
@@ -182,17 +183,65 @@ int RemoteInt(std::string_view key) {
     return source ? source(key) : 0;
 }
 
+std::atomic<bool> g_flush_requested{false};
+
+// The stored record, or a new player when there is none or it is unreadable
+// (then kept aside first).
+GameData LoadStored() {
+    using Halcyra::Helpers::PlayerPrefsHelper;
+    const std::string key(GameData::kPreferenceKey);
+    const std::optional<std::string> text = PlayerPrefsHelper::TryGetString(key);
+    if (text && text->empty()) return GameData::NewPlayer();
+    std::string reason = "its text is not valid Base64";
+    if (text) {
+        const Json json = Json::parse(*text, nullptr, false);
+        if (json.is_object()) return RecordFromJson<GameData>(json);
+        reason = "its text is not a JSON record";
+    }
+    GameData::KeepUnreadable(key, engine::Prefs().GetString(key), reason);
+    return GameData::NewPlayer();
+}
+
 }  // namespace
 
 GameData& GameData::Get() {
     if (!g_loaded.load(std::memory_order_acquire)) {
         std::lock_guard guard(g_create_mutex);
         if (!g_loaded.load(std::memory_order_relaxed)) {
-            Storage() = LoadString(Halcyra::Helpers::PlayerPrefsHelper::GetString(kPreferenceKey));
+            Storage() = LoadStored();
             g_loaded.store(true, std::memory_order_release);
         }
     }
     return Storage();
+}
+
+void GameData::KeepUnreadable(std::string_view key, std::string_view stored_text,
+                              std::string_view reason) {
+    engine::PreferenceStore& store = engine::Prefs();
+    const std::string base = std::string(key) + "_unreadable_" + std::to_string(NowTicks());
+    std::string aside = base;
+    for (int n = 2; store.HasKey(aside); ++n) aside = base + "_" + std::to_string(n);
+    store.SetString(aside, stored_text);
+    engine::Log::Error("The stored \"" + std::string(key) + "\" cannot be read (" +
+                       std::string(reason) + "); it is kept as \"" + aside + "\" and replaced");
+}
+
+void GameData::SetAsideSavedGame(std::string_view reason) {
+    if (!string_play_data.empty()) {
+        KeepUnreadable("string_play_data", engine::Base64Encode(string_play_data), reason);
+    }
+    gameType = GameType::None;
+    string_play_data.clear();
+}
+
+void GameData::RequestFlush() {
+    g_flush_requested.store(true, std::memory_order_release);
+}
+
+bool GameData::FlushIfRequested() {
+    if (!g_flush_requested.exchange(false, std::memory_order_acq_rel)) return false;
+    Get().FlushData();
+    return true;
 }
 
 void GameData::ResetForTests() {

@@ -42,7 +42,9 @@ public:
     // The field defaults of a plain new object (0, false, empty, no nested record).
     GameData() = default;
 
-    // The process-wide record; created on first call (see top).
+    // The process-wide record; created on first call (see top). A stored
+    // record that does not decode (not Base64, not a JSON object) is kept
+    // aside (KeepUnreadable) and a new player begins.
     static GameData& Get();
 
     // A new-player record for empty text; else the record read from the JSON
@@ -52,6 +54,23 @@ public:
 
     // Writes this record to the preference store and saves the store.
     void FlushData() const;
+    // Progress reaches the store once a frame at most: a full board save asks
+    // for a flush, and the frame loop's end (FlushIfRequested) writes the
+    // process-wide record when one was asked for since the last. A crash or
+    // kill then loses at most the frame in which it came.
+    static void RequestFlush();
+    // True when a flush was asked for and done (whether or not it saved).
+    static bool FlushIfRequested();
+
+    // Keeps a stored text that cannot be read beside the record, under
+    // "<key>_unreadable_<ticks>" (a free name), with one logged error, so
+    // replacing it loses nothing. Saved with the store's next save.
+    static void KeepUnreadable(std::string_view key, std::string_view stored_text,
+                               std::string_view reason);
+    // The saved game cannot be restored: it is kept aside (KeepUnreadable of
+    // "string_play_data", Base64 like every stored text) and the record
+    // forgets it and its game type.
+    void SetAsideSavedGame(std::string_view reason);
     // The record's JSON text (what FlushData stores before Base64).
     std::string ToJsonString() const;
 

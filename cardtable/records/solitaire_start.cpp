@@ -70,7 +70,7 @@ SolitaireStart::SolitaireStart(std::string_view content) {
 std::optional<SolitaireStart> SolitaireStart::FromSavedGame(std::string_view content) {
     const Json json = ParseObject(content);
     std::string reason = "not a JSON object";
-    if (!json.is_object() || !CheckSavedGame(json, &reason)) {
+    if (!json.is_object() || !CheckDealableGame(json, &reason)) {
         engine::Log::Warning("Saved game refused (" + reason + "); it counts as no saved game");
         return std::nullopt;
     }

@@ -13,7 +13,8 @@
 //
 // Saved games come from outside (the cloud copy of the player record carries
 // one), so the resume paths go through FromSavedGame, which checks the shape
-// before anything is built from it (see saved_game_check.h).
+// and that it holds a real deal before anything is built from it
+// (CheckDealableGame, saved_game_check.h).
 
 #include <cstdint>
 #include <nlohmann/json.hpp>

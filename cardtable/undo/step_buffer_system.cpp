@@ -11,6 +11,7 @@
 #include "cardtable/board/next_stack.h"
 #include "cardtable/board/normal_poker.h"
 #include "cardtable/board/normal_stack.h"
+#include "cardtable/records/saved_game_check.h"
 #include "engine/base/log.h"
 
 BoardPositions BoardPositions::Of(const BoardContext& board) {
@@ -51,6 +52,14 @@ StepBufferSystem::StepBufferSystem(BoardContext& board, const Json& string_buffe
 void StepBufferSystem::AppendBuffer(std::unique_ptr<IStepBuffer> step_buffer) {
     if (buffer_disable || !step_buffer) return;
     step_buffers.push_back(std::move(step_buffer));
+    if (step_buffers.size() > kMaxHistoryRecords) {
+        // A saved game past the bound would be refused when read back, so the
+        // oldest user step goes: its marker and the records up to the next one.
+        auto end = std::find_if(step_buffers.begin() + 1, step_buffers.end(), [](const auto& r) {
+            return dynamic_cast<const UserStepBuffer*>(r.get()) != nullptr;
+        });
+        step_buffers.erase(step_buffers.begin(), end);
+    }
     on_changed.Invoke();
 }
 
@@ -166,6 +175,10 @@ StepBufferSystem::Json StepBufferSystem::ToBufferString(const BoardContext& boar
 bool StepBufferSystem::Read(BoardContext& board, const Json& array, std::string& error) {
     if (!array.is_array()) {
         error = "the history is not an array";
+        return false;
+    }
+    if (array.size() > kMaxHistoryRecords) {
+        error = "the history holds more than " + std::to_string(kMaxHistoryRecords) + " records";
         return false;
     }
     const BoardPositions positions = BoardPositions::Of(board);

@@ -18,6 +18,9 @@
 // Reading saved history is reading outside input: every index, number and
 // element type is checked, and any fault discards the whole history with one
 // logged line; the game itself plays on with nothing to undo.
+//
+// The history holds at most kMaxHistoryRecords records (the bound a saved
+// game is checked against); past it the oldest user step is dropped.
 
 #include <memory>
 #include <nlohmann/json.hpp>

@@ -1,9 +1,12 @@
 #include "engine/app/app.h"
 
 #include <SDL.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <string>
 
 #include "engine/app/input.h"
 #include "engine/base/log.h"
@@ -16,6 +19,23 @@ namespace engine {
 namespace {
 
 App* g_current_app = nullptr;
+
+volatile std::sig_atomic_t g_quit_signal = 0;
+
+void OnQuitSignal(int signal_number) {
+    g_quit_signal = signal_number;
+}
+
+void InstallQuitSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    // Once: a second signal finds the default action again.
+    action.sa_flags = SA_RESETHAND;
+    for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+        ::sigaction(signal_number, &action, nullptr);
+    }
+}
 
 }  // namespace
 
@@ -61,6 +81,12 @@ App* App::Current() {
 }
 
 bool App::Init() {
+    if (options_.quit_on_signals) {
+        // Ours in every mode, so SDL's own (windowed only) stays out.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        g_quit_signal = 0;
+        InstallQuitSignals();
+    }
     if (options_.headless) return true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         Log::Error(std::string("Cannot start SDL video: ") + SDL_GetError());
@@ -122,6 +148,11 @@ void App::BeginFrame(float real_delta) {
 
 void App::PhaseInput() {
     phase_ = FramePhase::Input;
+    if (const int signal_number = g_quit_signal; signal_number != 0 && options_.quit_on_signals) {
+        g_quit_signal = 0;
+        Log::Info("Signal " + std::to_string(signal_number) + " received; quitting");
+        Quit();
+    }
     if (sdl_started_) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) HandleEvent(event);

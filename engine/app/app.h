@@ -54,6 +54,11 @@ struct AppOptions {
     int logical_height = 1920;
     std::string title = "Velmora Spider";
     std::filesystem::path data_dir;  // empty: engine::Paths' default
+    // SIGTERM, SIGINT and SIGHUP end the loop through Quit() (the normal save
+    // path), with or without a window. A second such signal, while quitting
+    // hangs, ends the process the default way. Off for tests and tools,
+    // which keep the default handling.
+    bool quit_on_signals = false;
 
     // The options tests and tools want: no window, everything else default.
     static AppOptions Headless() {

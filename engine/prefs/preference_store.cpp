@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <ctime>
 #include <limits>
 #include <system_error>
 
@@ -11,15 +12,8 @@
 namespace engine {
 namespace {
 
-// Runs statements that return no rows; logs and returns false on failure.
-bool Exec(sqlite3* db, const char* sql, const std::filesystem::path& file) {
-    char* message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
-    Log::Error("Preference store " + file.string() + ": \"" + sql +
-               "\" failed: " + (message ? message : sqlite3_errmsg(db)));
-    sqlite3_free(message);
-    return false;
-}
+constexpr const char* kCreateTable =
+    "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID";
 
 struct Statement {
     sqlite3_stmt* statement = nullptr;
@@ -27,8 +21,24 @@ struct Statement {
         if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) statement = nullptr;
     }
     ~Statement() { sqlite3_finalize(statement); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
     explicit operator bool() const { return statement != nullptr; }
 };
+
+// Only these say the file itself is bad; everything else (busy, locked, full,
+// I/O, out of memory, permissions) may pass and must not cost the file.
+bool IsDamage(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+std::string Describe(sqlite3* db, int code) {
+    std::string text = sqlite3_errstr(code);
+    const std::string detail = db ? sqlite3_errmsg(db) : "";
+    if (!detail.empty() && detail != text) text += " (" + detail + ")";
+    return text;
+}
 
 int ClampToInt(std::int64_t value) {
     if (value > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
@@ -36,31 +46,63 @@ int ClampToInt(std::int64_t value) {
     return static_cast<int>(value);
 }
 
+std::string UtcStamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+    return text;
+}
+
 }  // namespace
 
 PreferenceStore::PreferenceStore() = default;
 
-PreferenceStore::PreferenceStore(const std::filesystem::path& file) : file_(file) {
+PreferenceStore::PreferenceStore(const std::filesystem::path& file, PreferenceStoreOptions options)
+    : file_(file), options_(std::move(options)) {
     std::error_code error;
     if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), error);
-    if (OpenDatabase() && LoadAll()) return;
-    CloseDatabase();
-    // Keep the unreadable file for inspection rather than overwrite it.
-    std::filesystem::path aside = file_;
-    aside += ".corrupt";
-    Log::Error("Preference store " + file_.string() + " is unreadable; moved to " + aside.string() +
-               " and starting empty");
-    std::filesystem::rename(file_, aside, error);
-    for (const char* suffix : {"-wal", "-shm"}) {
-        std::filesystem::path side = file_;
-        side += suffix;
-        std::filesystem::remove(side, error);
+    const int attempts = std::max(1, options_.open_attempts);
+    std::string why;
+    bool read = false;
+    OpenResult result = OpenResult::kPassing;
+    for (int attempt = 1; attempt <= attempts; ++attempt) {
+        result = TryOpen(why, read);
+        if (result != OpenResult::kPassing || read) break;
+        Log::Warning("Preference store " + file_.string() + " cannot be read now (" + why +
+                     "), attempt " + std::to_string(attempt) + " of " + std::to_string(attempts));
     }
+    if (result == OpenResult::kOk) {
+        state_ = State::kReady;
+        return;
+    }
+    if (result == OpenResult::kPassing) {
+        if (read) {
+            // The values are here; only writing is in the way. Saves retry.
+            state_ = State::kReady;
+            Log::Error("Preference store " + file_.string() + " cannot be written now (" + why +
+                       "); saves will be retried");
+            return;
+        }
+        CloseDatabase();
+        values_.clear();
+        state_ = State::kUnavailable;
+        Log::Error("Preference store " + file_.string() + " cannot be read (" + why +
+                   "); it is left as it is and nothing is saved over it this session");
+        return;
+    }
+    Log::Error("Preference store " + file_.string() + " is damaged (" + why + ")");
+    SetAside();
     values_.clear();
-    if (OpenDatabase() && LoadAll()) return;
+    if (TryOpen(why, read) == OpenResult::kOk) {
+        state_ = State::kReady;
+        return;
+    }
     CloseDatabase();
-    Log::Error("Preference store " + file_.string() +
-               " cannot be created; preferences are kept in memory only");
+    values_.clear();
+    Log::Error("Preference store " + file_.string() + " cannot be created (" + why +
+               "); preferences are kept in memory only");
 }
 
 PreferenceStore::~PreferenceStore() {
@@ -71,45 +113,192 @@ PreferenceStore::~PreferenceStore() {
     CloseDatabase();
 }
 
-bool PreferenceStore::OpenDatabase() {
-    if (sqlite3_open_v2(file_.c_str(), &db_,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                        nullptr) != SQLITE_OK) {
-        Log::Error("Preference store " + file_.string() +
-                   " cannot be opened: " + (db_ ? sqlite3_errmsg(db_) : "out of memory"));
-        return false;
+PreferenceStore::OpenResult PreferenceStore::TryOpen(std::string& why, bool& read) {
+    CloseDatabase();
+    values_.clear();
+    read = false;
+    const int opened = sqlite3_open_v2(
+        file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+        options_.vfs.empty() ? nullptr : options_.vfs.c_str());
+    if (opened != SQLITE_OK) {
+        why = Describe(db_, opened);
+        CloseDatabase();
+        return IsDamage(opened) ? OpenResult::kDamaged : OpenResult::kPassing;
     }
-    sqlite3_busy_timeout(db_, 2000);
-    return Exec(db_, "PRAGMA journal_mode=WAL", file_) &&
-           Exec(db_, "PRAGMA synchronous=FULL", file_) &&
-           Exec(db_,
-                "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL)"
-                " WITHOUT ROWID",
-                file_);
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, std::max(0, options_.busy_timeout_ms));
+    // Read everything before writing anything: a store that can be read is
+    // never lost to a failure of the writes that follow.
+    if (const OpenResult schema = ReadSchema(why); schema != OpenResult::kOk) return schema;
+    if (has_table_) {
+        if (const OpenResult loaded = LoadAll(why); loaded != OpenResult::kOk) return loaded;
+    }
+    read = true;
+    needs_setup_ = true;
+    return Setup(why) ? OpenResult::kOk : OpenResult::kPassing;
 }
 
-bool PreferenceStore::LoadAll() {
+PreferenceStore::OpenResult PreferenceStore::ReadSchema(std::string& why) {
+    has_table_ = false;
+    needs_rebuild_ = false;
+    bool has_key = false;
+    bool has_value = false;
+    int primary_key_columns = 0;
+    bool key_is_primary = false;
+    {
+        Statement info(db_, "SELECT name, pk FROM pragma_table_info('prefs')");
+        if (!info) {
+            const int code = sqlite3_extended_errcode(db_);
+            why = Describe(db_, code);
+            return IsDamage(code) ? OpenResult::kDamaged : OpenResult::kPassing;
+        }
+        int step = SQLITE_ROW;
+        while ((step = sqlite3_step(info.statement)) == SQLITE_ROW) {
+            has_table_ = true;
+            const auto* name =
+                reinterpret_cast<const char*>(sqlite3_column_text(info.statement, 0));
+            const std::string column = name ? name : "";
+            const int pk = sqlite3_column_int(info.statement, 1);
+            if (pk > 0) ++primary_key_columns;
+            if (column == "key") {
+                has_key = true;
+                key_is_primary = pk > 0;
+            }
+            if (column == "value") has_value = true;
+        }
+        if (step != SQLITE_DONE) {
+            why = Describe(db_, step);
+            return IsDamage(step) ? OpenResult::kDamaged : OpenResult::kPassing;
+        }
+    }
+    if (!has_table_) return OpenResult::kOk;
+    if (!has_key || !has_value) {
+        why = "the prefs table lacks its key or value column";
+        return OpenResult::kDamaged;
+    }
+    bool unique_key = key_is_primary && primary_key_columns == 1;
+    if (!unique_key) {
+        // A unique index on the key alone serves the upsert as well.
+        Statement indexes(db_,
+                          "SELECT count(*) FROM pragma_index_list('prefs') AS l"
+                          " WHERE l.\"unique\" = 1 AND"
+                          " (SELECT count(*) FROM pragma_index_info(l.name)) = 1 AND"
+                          " (SELECT name FROM pragma_index_info(l.name)) = 'key'");
+        if (!indexes || sqlite3_step(indexes.statement) != SQLITE_ROW) {
+            const int code = sqlite3_extended_errcode(db_);
+            why = Describe(db_, code);
+            return IsDamage(code) ? OpenResult::kDamaged : OpenResult::kPassing;
+        }
+        unique_key = sqlite3_column_int(indexes.statement, 0) > 0;
+    }
+    needs_rebuild_ = !unique_key;
+    return OpenResult::kOk;
+}
+
+PreferenceStore::OpenResult PreferenceStore::LoadAll(std::string& why) {
     Statement select(db_, "SELECT key, value FROM prefs");
-    if (!select) return false;
+    if (!select) {
+        const int code = sqlite3_extended_errcode(db_);
+        why = Describe(db_, code);
+        return IsDamage(code) ? OpenResult::kDamaged : OpenResult::kPassing;
+    }
     while (true) {
         const int step = sqlite3_step(select.statement);
-        if (step == SQLITE_DONE) return true;
+        if (step == SQLITE_DONE) return OpenResult::kOk;
         if (step != SQLITE_ROW) {
-            Log::Error("Preference store " + file_.string() +
-                       " read failed: " + sqlite3_errmsg(db_));
-            return false;
+            why = Describe(db_, step);
+            values_.clear();
+            return IsDamage(step) ? OpenResult::kDamaged : OpenResult::kPassing;
         }
         const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(select.statement, 0));
         if (key == nullptr) continue;
-        if (sqlite3_column_type(select.statement, 1) == SQLITE_INTEGER) {
-            values_[key] = static_cast<std::int64_t>(sqlite3_column_int64(select.statement, 1));
-        } else {
-            const auto* text =
-                reinterpret_cast<const char*>(sqlite3_column_text(select.statement, 1));
-            const int size = sqlite3_column_bytes(select.statement, 1);
-            values_[key] = std::string(text ? text : "", static_cast<std::size_t>(size));
+        // Rows of a table without its key may repeat a key; the later row
+        // wins, as the rebuild keeps it.
+        switch (sqlite3_column_type(select.statement, 1)) {
+            case SQLITE_NULL: values_.erase(std::string(key)); break;
+            case SQLITE_INTEGER:
+                values_[key] = static_cast<std::int64_t>(sqlite3_column_int64(select.statement, 1));
+                break;
+            default: {
+                const auto* text =
+                    reinterpret_cast<const char*>(sqlite3_column_text(select.statement, 1));
+                const int size = sqlite3_column_bytes(select.statement, 1);
+                values_[key] = std::string(text ? text : "", static_cast<std::size_t>(size));
+            }
         }
     }
+}
+
+bool PreferenceStore::Setup(std::string& why) {
+    if (!needs_setup_) return true;
+    auto exec = [&](const char* sql) {
+        char* message = nullptr;
+        const int code = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
+        if (code == SQLITE_OK) return true;
+        why = std::string(sqlite3_errstr(code)) + " (" + (message ? message : "") + ")";
+        sqlite3_free(message);
+        return false;
+    };
+    if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=NORMAL")) return false;
+    if (!has_table_) {
+        if (!exec(kCreateTable)) return false;
+        has_table_ = true;
+    }
+    if (needs_rebuild_) {
+        Log::Warning("Preference store " + file_.string() +
+                     ": the table has lost its unique key; rebuilding it with its rows");
+        const bool rebuilt =
+            exec("BEGIN IMMEDIATE") && exec("DROP TABLE IF EXISTS prefs_rebuilt") &&
+            exec(
+                "CREATE TABLE prefs_rebuilt (key TEXT PRIMARY KEY NOT NULL, value NOT NULL)"
+                " WITHOUT ROWID") &&
+            exec(
+                "INSERT OR REPLACE INTO prefs_rebuilt (key, value) SELECT CAST(key AS TEXT),"
+                " value FROM prefs WHERE key IS NOT NULL AND value IS NOT NULL") &&
+            exec("DROP TABLE prefs") && exec("ALTER TABLE prefs_rebuilt RENAME TO prefs") &&
+            exec("COMMIT");
+        if (!rebuilt) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            return false;
+        }
+        needs_rebuild_ = false;
+    }
+    needs_setup_ = false;
+    return true;
+}
+
+void PreferenceStore::SetAside() {
+    CloseDatabase();
+    std::error_code error;
+    const std::string stamp = UtcStamp();
+    std::filesystem::path aside;
+    for (int n = 1;; ++n) {
+        aside = file_;
+        aside += ".corrupt-" + stamp + (n > 1 ? "-" + std::to_string(n) : "");
+        std::filesystem::path aside_wal = aside;
+        aside_wal += "-wal";
+        if (!std::filesystem::exists(aside, error) && !std::filesystem::exists(aside_wal, error))
+            break;
+    }
+    std::filesystem::rename(file_, aside, error);
+    if (error) {
+        Log::Error("Preference store " + file_.string() +
+                   " cannot be moved aside: " + error.message());
+        return;
+    }
+    set_aside_ = aside;
+    // The WAL may hold the newest saves: it goes along, under the name SQLite
+    // pairs with the copy. The shared-memory index is rebuilt from it.
+    std::filesystem::path wal = file_;
+    wal += "-wal";
+    std::filesystem::path aside_wal = aside;
+    aside_wal += "-wal";
+    if (std::filesystem::exists(wal, error)) std::filesystem::rename(wal, aside_wal, error);
+    std::filesystem::path shm = file_;
+    shm += "-shm";
+    std::filesystem::remove(shm, error);
+    Log::Error("Preference store " + file_.string() + " moved to " + aside.string() +
+               "; starting a fresh store");
 }
 
 void PreferenceStore::CloseDatabase() {
@@ -172,7 +361,12 @@ bool PreferenceStore::HasUnsavedChanges() const {
 
 bool PreferenceStore::IsPersistent() const {
     std::lock_guard lock(mutex_);
-    return db_ != nullptr;
+    return state_ == State::kReady;
+}
+
+PreferenceStore::State PreferenceStore::GetState() const {
+    std::lock_guard lock(mutex_);
+    return state_;
 }
 
 bool PreferenceStore::Save() {
@@ -180,24 +374,68 @@ bool PreferenceStore::Save() {
     return SaveLocked();
 }
 
+bool PreferenceStore::Checkpoint() {
+    std::lock_guard lock(mutex_);
+    if (!SaveLocked()) return false;
+    if (db_ == nullptr) return state_ == State::kReady;
+    int wal_frames = 0;
+    int moved = 0;
+    const int code =
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &wal_frames, &moved);
+    if (code != SQLITE_OK) {
+        Log::Error("Preference store " + file_.string() +
+                   " checkpoint failed: " + Describe(db_, code));
+        return false;
+    }
+    return true;
+}
+
 bool PreferenceStore::SaveLocked() {
     if (changed_.empty() && !cleared_) return true;
+    if (state_ == State::kUnavailable) {
+        if (!refused_logged_) {
+            Log::Error("Preference store " + file_.string() +
+                       " could not be read at start; changes stay in memory so they cannot"
+                       " overwrite it");
+            refused_logged_ = true;
+        }
+        return false;
+    }
     if (db_ == nullptr) {
         Log::Error("Preference store is memory-only; changes are not saved");
         return false;
     }
-    if (!Exec(db_, "BEGIN IMMEDIATE", file_)) return false;
-    bool ok = !cleared_ || Exec(db_, "DELETE FROM prefs", file_);
+    std::string why;
+    if (!Setup(why)) {
+        Log::Error("Preference store " + file_.string() + " save failed: " + why);
+        return false;
+    }
+    auto fail = [&](int code) {
+        Log::Error("Preference store " + file_.string() + " save failed: " + Describe(db_, code));
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;  // the changes stay pending for the next save
+    };
+    if (const int code = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        code != SQLITE_OK) {
+        return fail(code);
+    }
+    if (cleared_) {
+        if (const int code = sqlite3_exec(db_, "DELETE FROM prefs", nullptr, nullptr, nullptr);
+            code != SQLITE_OK) {
+            return fail(code);
+        }
+    }
     Statement upsert(db_,
                      "INSERT INTO prefs (key, value) VALUES (?1, ?2)"
                      " ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+    if (!upsert) return fail(sqlite3_extended_errcode(db_));
     Statement remove(db_, "DELETE FROM prefs WHERE key = ?1");
-    ok = ok && upsert && remove;
-    for (auto key = changed_.begin(); ok && key != changed_.end(); ++key) {
-        const auto it = values_.find(*key);
+    if (!remove) return fail(sqlite3_extended_errcode(db_));
+    for (const std::string& key : changed_) {
+        const auto it = values_.find(key);
         sqlite3_stmt* statement = it == values_.end() ? remove.statement : upsert.statement;
         sqlite3_reset(statement);
-        sqlite3_bind_text(statement, 1, key->data(), static_cast<int>(key->size()), SQLITE_STATIC);
+        sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
         if (it != values_.end()) {
             if (const auto* number = std::get_if<std::int64_t>(&it->second)) {
                 sqlite3_bind_int64(statement, 2, *number);
@@ -207,16 +445,11 @@ bool PreferenceStore::SaveLocked() {
                                   SQLITE_STATIC);
             }
         }
-        ok = sqlite3_step(statement) == SQLITE_DONE;
+        if (const int code = sqlite3_step(statement); code != SQLITE_DONE) return fail(code);
     }
-    if (!ok) {
-        Log::Error("Preference store " + file_.string() + " save failed: " + sqlite3_errmsg(db_));
-        Exec(db_, "ROLLBACK", file_);
-        return false;  // the changes stay pending for the next save
-    }
-    if (!Exec(db_, "COMMIT", file_)) {
-        Exec(db_, "ROLLBACK", file_);
-        return false;
+    if (const int code = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        code != SQLITE_OK) {
+        return fail(code);
     }
     changed_.clear();
     cleared_ = false;
@@ -225,7 +458,7 @@ bool PreferenceStore::SaveLocked() {
 
 PreferenceStore& Prefs() {
     // Never destroyed at exit on purpose: late writers during shutdown still
-    // find it; the app saves explicitly at quit.
+    // find it; the app saves and checkpoints explicitly at quit.
     static PreferenceStore* store = new PreferenceStore(Paths::DataFolder() / "prefs.sqlite");
     return *store;
 }

@@ -47,6 +47,13 @@ std::string PlayerPrefsHelper::GetString(std::string_view key) {
     return std::move(*text);
 }
 
+std::optional<std::string> PlayerPrefsHelper::TryGetString(std::string_view key) {
+    std::lock_guard guard(KeyLock(key));
+    const std::string stored = Store().GetString(key, "");
+    if (stored.empty()) return std::string();
+    return engine::Base64DecodeToString(stored);
+}
+
 void PlayerPrefsHelper::SetString(std::string_view key, std::string_view vaule) {
     std::lock_guard guard(KeyLock(key));
     Store().SetString(key, vaule.empty() ? std::string() : engine::Base64Encode(vaule));

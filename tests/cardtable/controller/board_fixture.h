@@ -3,6 +3,7 @@
 // own object (no play screen), started from a chosen record, frames stepped
 // by hand, and the four events logged in the order they came.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,10 +15,20 @@
 #include "cardtable/controller/collect_system.h"
 #include "cardtable/controller/solitaire_board.h"
 #include "cardtable/records/game_data.h"
+#include "cardtable/records/saved_game_check.h"
 #include "cardtable/rules/deal.h"
 #include "engine/app/app.h"
 #include "engine/core/object.h"
 #include "engine/tween/tween_manager.h"
+
+// The board's last save read back with the shape check only: the test boards
+// hold a few cards, not a real deal, so the resume check would refuse them.
+inline std::optional<SolitaireStart> ReadBoardSave() {
+    const std::string& text = GameData::Get().string_play_data;
+    const auto json = SolitaireStart::Json::parse(text, nullptr, false);
+    if (!CheckSavedGame(json)) return std::nullopt;
+    return SolitaireStart(text);
+}
 
 struct BoardFixture {
     BoardFixture() {

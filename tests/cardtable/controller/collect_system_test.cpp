@@ -38,7 +38,7 @@ TEST_P(CollectAnimation, OneUndoTakesBackTheMoveAndTheWholeCollection) {
     EXPECT_EQ(f.board->score_system->total_score, score + 130 + 10);
     EXPECT_EQ(sent, std::vector<std::string>{"play_level_collect_stack_2"});
     // The collection saved the board with the run on its foundation.
-    const auto saved = SolitaireStart::FromSavedGame(GameData::Get().string_play_data);
+    const auto saved = ReadBoardSave();
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->collect_pokers[1].size(), 13u);
 

@@ -56,12 +56,17 @@ TEST(StartBoard, FreshDealIsReadyOnlyAfterFlightsWaitAndTurns) {
     // 54 flights 0.02 s apart, 0.2 s settle, ten turns 0.025 s apart.
     const float earliest = 54 * 0.02f + 0.2f + 10 * 0.025f;
     f.Step(0.5f);
-    // Mid-deal the cards are in the air, under the animation root, and no
-    // save has been made: play has not started.
+    // Mid-deal the cards are in the air, under the animation root; the deal
+    // was saved as dealt before they flew (a quit now resumes it), and play
+    // saves wait for the end of the animation.
     EXPECT_EQ(f.root->Find("animation_root")->ChildCount(), 54);
-    EXPECT_TRUE(GameData::Get().string_play_data.empty());
+    const std::string dealt = GameData::Get().string_play_data;
+    const auto resumed = SolitaireStart::FromSavedGame(dealt);
+    ASSERT_TRUE(resumed);
+    EXPECT_FALSE(resumed->reverse_clone_data);
+    EXPECT_EQ(resumed->normal_pokers, BoardFixture::Deal(5, 2).normal_pokers);
     f.board->SaveBoardWithPlayTime();
-    EXPECT_TRUE(GameData::Get().string_play_data.empty());
+    EXPECT_EQ(GameData::Get().string_play_data, dealt);
     f.Step(earliest - 0.5f - 0.05f);
     EXPECT_TRUE(f.events.empty());
     f.Step(0.25f);
@@ -133,7 +138,8 @@ TEST(SaveBoard, PerSecondSaveCarriesTimeScoreAndMovesOnlyDuringPlay) {
     f.board->moves_system->play_moves = 4;
     f.board->timing_system->ResumeTiming();
     f.Step(1.05f);
-    const auto saved = SolitaireStart::FromSavedGame(GameData::Get().string_play_data);
+    // A board of a few cards: its save has the shape, not a real deal.
+    const auto saved = ReadBoardSave();
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->play_time, 2);
     EXPECT_EQ(saved->play_scores, 77);

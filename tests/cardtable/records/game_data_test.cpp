@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/log.h"
 #include "engine/crypto/base64.h"
 #include "engine/files/paths.h"
 #include "engine/nrbf/nrbf.h"
@@ -127,15 +128,90 @@ TEST(GameDataRecord, NewPlayerReadsTheRemoteSettingsWhenTheyAreThere) {
     EXPECT_FALSE(d.disable_magic);
 }
 
-TEST(GameDataRecord, UnreadableStoredTextGivesANewPlayer) {
-    const GameData fresh = GameData::NewPlayer();
-    for (const std::string& raw : std::vector<std::string>{
-             std::string(), std::string("not Base64 at all"), engine::Base64Encode("not json"),
-             engine::Base64Encode("[1,2]"), engine::Base64Encode("{\"booster_coins\":"),
-             engine::Base64Encode("")}) {
-        StoreRaw(raw);
-        EXPECT_EQ(GameData::Get(), fresh) << raw;
+// Keys of the store that hold set-aside copies of `key`.
+std::vector<std::string> KeptAside(std::string_view key) {
+    std::vector<std::string> out;
+    const std::string prefix = std::string(key) + "_unreadable_" + std::to_string(kNow);
+    for (const std::string& candidate :
+         {prefix, prefix + "_2", prefix + "_3", prefix + "_4", prefix + "_5", prefix + "_6"}) {
+        if (engine::Prefs().HasKey(candidate)) out.push_back(candidate);
     }
+    return out;
+}
+
+void ForgetKeptAside(std::string_view key) {
+    for (const std::string& aside : KeptAside(key)) engine::Prefs().DeleteKey(aside);
+}
+
+TEST(GameDataRecord, UnreadableStoredTextGivesANewPlayerAndIsKeptAside) {
+    const GameData fresh = GameData::NewPlayer();
+    std::string one_wrong_character = engine::Base64Encode(Populated().ToJsonString());
+    one_wrong_character[10] = '*';
+    struct Case {
+        const char* what;
+        std::string raw;
+        bool kept;  // something was there to lose
+    };
+    const Case cases[] = {
+        {"nothing stored", std::string(), false},
+        {"empty text", engine::Base64Encode(""), false},
+        {"not Base64 at all", "not Base64 at all", true},
+        {"one wrong Base64 character", one_wrong_character, true},
+        {"not JSON", engine::Base64Encode("not json"), true},
+        {"a JSON array", engine::Base64Encode("[1,2]"), true},
+        {"cut short", engine::Base64Encode("{\"booster_coins\":"), true},
+    };
+    ForgetKeptAside(GameData::kPreferenceKey);
+    std::vector<std::string> kept_texts;
+    for (const Case& c : cases) {
+        StoreRaw(c.raw);
+        int errors = 0;
+        const auto token = engine::Log::AddHook([&](engine::LogLevel level, std::string_view) {
+            errors += level == engine::LogLevel::Error;
+        });
+        EXPECT_EQ(GameData::Get(), fresh) << c.what;
+        engine::Log::RemoveHook(token);
+        EXPECT_EQ(errors, c.kept ? 1 : 0) << c.what << ": logged once";
+        if (c.kept) kept_texts.push_back(c.raw);
+    }
+    // Every copy is there, under its own name, exactly as it was stored.
+    std::vector<std::string> found;
+    for (const std::string& key : KeptAside(GameData::kPreferenceKey)) {
+        found.push_back(engine::Prefs().GetString(key));
+    }
+    EXPECT_EQ(found, kept_texts);
+    ForgetKeptAside(GameData::kPreferenceKey);
+}
+
+TEST(GameDataRecord, ARefusedSavedGameIsKeptAsideAndForgotten) {
+    ForgetKeptAside("string_play_data");
+    GameData record = Populated();
+    const std::string saved = record.string_play_data;
+    record.SetAsideSavedGame("refused for the test");
+    EXPECT_TRUE(record.string_play_data.empty());
+    EXPECT_EQ(record.gameType, GameType::None);
+    const auto kept = KeptAside("string_play_data");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(Halcyra::Helpers::PlayerPrefsHelper::GetString(kept[0]), saved);
+    record.SetAsideSavedGame("nothing left to keep");
+    EXPECT_EQ(KeptAside("string_play_data").size(), 1u);
+    ForgetKeptAside("string_play_data");
+}
+
+TEST(GameDataRecord, FlushRequestsAreCoalescedIntoOneWrite) {
+    engine::Prefs().DeleteKey(GameData::kPreferenceKey);
+    GameData::ResetForTests();
+    GameData::FlushIfRequested();  // whatever an earlier test left asked for
+    EXPECT_FALSE(GameData::FlushIfRequested()) << "nothing asked";
+    GameData::Get().booster_coins = 12345;
+    GameData::RequestFlush();
+    GameData::RequestFlush();
+    EXPECT_FALSE(engine::Prefs().HasKey(GameData::kPreferenceKey)) << "not before the frame ends";
+    EXPECT_TRUE(GameData::FlushIfRequested());
+    EXPECT_FALSE(GameData::FlushIfRequested()) << "two requests, one write";
+    EXPECT_FALSE(engine::Prefs().HasUnsavedChanges());
+    GameData::ResetForTests();
+    EXPECT_EQ(GameData::Get().booster_coins, 12345);
 }
 
 TEST(GameDataRecord, OldRecordsKeepPlainDefaultsForMissingKeys) {

@@ -277,12 +277,139 @@ TEST(SavedGameCheck, RefusesWhatTheBoardCannotRestore) {
         c.change(game);
         std::string reason;
         EXPECT_EQ(CheckSavedGame(game, &reason), c.accepted) << c.what << ": " << reason;
-        EXPECT_EQ(SolitaireStart::FromSavedGame(game.dump()).has_value(), c.accepted) << c.what;
         if (!c.accepted) {
+            // The resume check adds the deal rules to the shape.
+            EXPECT_FALSE(SolitaireStart::FromSavedGame(game.dump())) << c.what;
             EXPECT_FALSE(reason.empty()) << c.what;
         }
     }
     for (const char* text : {"", "[]", "null", "{", "42"}) {
         EXPECT_FALSE(SolitaireStart::FromSavedGame(text)) << text;
+    }
+}
+
+namespace {
+
+// A game of this many suits as the board saves it a few moves in: the top
+// card of every column face-up, the rest face-down.
+Json PlayedGame(int suits) {
+    SolitaireStart g;
+    g.LoadNormalLevel(suits, Iota(0, 104));
+    g.RecordWithReplayStart();
+    for (auto& column : g.normal_pokers) {
+        for (std::size_t i = 0; i + 1 < column.size(); ++i) column[i] = -column[i];
+    }
+    g.collect_pokers.assign(8, {});
+    g.reverse_clone_data = true;
+    g.string_buffer = Json::array({"user_step"});
+    return g.ToJsonObject();
+}
+
+}  // namespace
+
+TEST(SavedGameCheck, ResumeNeedsTheDeckOfARealDealAndABoundedHistory) {
+    struct Case {
+        const char* what;
+        int suits;
+        std::function<void(Json&)> change;
+        bool accepted;
+    };
+    const auto stock_to_column = [](Json& g, std::size_t keep) {
+        auto& stock = g["next_hide_pokers"];
+        while (stock.size() > keep) {
+            g["normal_pokers"][0].push_back(stock.back());
+            stock.erase(stock.size() - 1);
+        }
+    };
+    const Case cases[] = {
+        {"one suit as saved", 1, [](Json&) {}, true},
+        {"two suits as saved", 2, [](Json&) {}, true},
+        {"three suits as saved", 3, [](Json&) {}, true},
+        {"four suits as saved", 4, [](Json&) {}, true},
+        {"a fresh deal", 2, [](Json& g) { g = g["string_start"]; }, true},
+        {"104 aces", 1,
+         [](Json& g) {
+             for (auto* pile : {&g["next_hide_pokers"]}) {
+                 for (auto& v : *pile) v = 1;
+             }
+             for (auto& column : g["normal_pokers"]) {
+                 for (auto& v : column) v = v.get<int>() < 0 ? -1 : 1;
+             }
+         },
+         false},
+        {"values of another suit count", 1, [](Json& g) { g["suit_number"] = 4; }, false},
+        {"a four-suit deck called two suits", 4, [](Json& g) { g["suit_number"] = 2; }, false},
+        {"a 7-card stock", 2,
+         [](Json& g) {
+             auto& stock = g["next_hide_pokers"];
+             stock.erase(stock.begin() + 7, stock.end());
+         },
+         false},
+        {"three rows dealt", 2, [&](Json& g) { stock_to_column(g, 20); }, true},
+        {"a 7-card stock after rows and no magic", 2, [&](Json& g) { stock_to_column(g, 7); },
+         false},
+        {"a 7-card stock after a magic", 2,
+         [&](Json& g) {
+             stock_to_column(g, 7);
+             g["magic_number"] = 1;
+         },
+         true},
+        {"a run on a foundation", 1,
+         [](Json& g) {
+             // Take one of each number from the stock and the columns' tops.
+             Json run = Json::array();
+             for (int n = 13; n >= 1; --n) {
+                 for (auto* pile : {&g["next_hide_pokers"]}) {
+                     for (std::size_t i = 0; i < pile->size(); ++i) {
+                         if ((*pile)[i] == n) {
+                             run.push_back(n);
+                             pile->erase(i);
+                             break;
+                         }
+                     }
+                 }
+             }
+             g["collect_pokers"][0] = run;
+             // The stock is now 37 cards: possible only with a magic.
+             g["magic_number"] = 1;
+         },
+         true},
+        {"a foundation of five", 1,
+         [](Json& g) {
+             g["collect_pokers"][0] = {13, 12, 11, 10, 9};
+         },
+         false},
+        {"a fresh deal with face-down marks", 2, [](Json& g) { g["reverse_clone_data"] = false; },
+         false},
+        {"a broken start snapshot", 2,
+         [](Json& g) { g["string_start"]["next_hide_pokers"].erase(0); }, false},
+        {"the largest history", 2,
+         [](Json& g) {
+             g["string_buffer"] = Json::array();
+             for (std::size_t i = 0; i < kMaxHistoryRecords; ++i) {
+                 g["string_buffer"].push_back("user_step");
+             }
+         },
+         true},
+        {"one undo record past the bound", 2,
+         [](Json& g) {
+             g["string_buffer"] = Json::array();
+             g["string_buffer"].get_ref<Json::array_t&>().resize(kMaxHistoryRecords + 1,
+                                                                 "user_step");
+         },
+         false},
+        {"an undo record of a megabyte", 2,
+         [](Json& g) {
+             g["string_buffer"] = Json::array({Json{{"buffer_type", "stacks_buffer"},
+                                                    {"normal_pokers", std::string(1 << 20, '1')}}});
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        Json game = PlayedGame(c.suits);
+        c.change(game);
+        std::string reason;
+        EXPECT_EQ(CheckDealableGame(game, &reason), c.accepted) << c.what << ": " << reason;
+        EXPECT_EQ(SolitaireStart::FromSavedGame(game.dump()).has_value(), c.accepted) << c.what;
     }
 }

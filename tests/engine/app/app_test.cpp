@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -110,6 +112,25 @@ INSTANTIATE_TEST_SUITE_P(
         NoticeCase{"ShownAtStartUpIsIgnored", {WindowEvent(SDL_WINDOWEVENT_SHOWN)}, {}},
         NoticeCase{"QuitOnce", {TypedEvent(SDL_QUIT), TypedEvent(SDL_APP_TERMINATING)}, {"quit"}}),
     [](const auto& test_info) { return std::string(test_info.param.name); });
+
+TEST(AppSignals, TermIntAndHupQuitThroughTheQuitNotice) {
+    for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal_number);
+        AppOptions options = AppOptions::Headless();
+        options.quit_on_signals = true;
+        App app(options);
+        ASSERT_TRUE(app.Init());
+        Log log;
+        Object::Create("listener")->AddComponent<Notices>(&log);
+        int frames = 0;
+        app.AddPhaseHook(FramePhase::Update, [&] {
+            if (++frames == 2) ::raise(signal_number);
+        });
+        EXPECT_EQ(app.Run(100), 3) << "the signal is seen at the next frame's start";
+        EXPECT_EQ(std::count(log.begin(), log.end(), "quit"), 1);
+        EXPECT_TRUE(app.QuitRequested());
+    }
+}
 
 TEST_F(AppFixture, QuitEndsRunAfterThatFrame) {
     int frames_seen = 0;

@@ -2,16 +2,21 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/base/log.h"
+#include "full_disk_vfs.h"
 
 namespace engine {
 namespace {
@@ -100,24 +105,221 @@ TEST_F(PrefsTest, DeleteAllThenSaveEmptiesTheFile) {
     EXPECT_EQ(store.GetInt("c"), 3);
 }
 
-TEST_F(PrefsTest, UnreadableFileIsSetAsideAndAFreshStoreStarts) {
+// Runs SQL on the file through a connection of its own, as another program would.
+void RawSql(const fs::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char* message = nullptr;
+    const int code = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+    EXPECT_EQ(code, SQLITE_OK) << (message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(db);
+}
+
+std::vector<fs::path> SetAsideFiles(const fs::path& folder) {
+    std::vector<fs::path> out;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".corrupt") != std::string::npos && !name.ends_with("-wal")) {
+            out.push_back(entry.path());
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string ReadAll(const fs::path& file) {
+    std::string out(fs::file_size(file), '\0');
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    if (in == nullptr) return {};
+    out.resize(std::fread(out.data(), 1, out.size(), in));
+    std::fclose(in);
+    return out;
+}
+
+void WriteDamage(const fs::path& file, std::string_view kind) {
+    fs::remove(file);
+    if (kind == "garbage") {
+        std::ofstream(file, std::ios::binary) << std::string(8192, '\x5a');
+    } else if (kind == "no value column") {
+        RawSql(file, "CREATE TABLE prefs (key TEXT PRIMARY KEY)");
+    } else if (kind == "torn page") {
+        RawSql(file,
+               "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID;"
+               "INSERT INTO prefs VALUES ('a', 1)");
+        // Scribble over the table's page (the second), keeping the header.
+        std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+        out.seekp(4096 + 0);
+        out << std::string(64, '\xff');
+    }
+}
+
+TEST_F(PrefsTest, DamagedFilesAreSetAsideWithoutOverwritingAnEarlierCopy) {
+    for (const char* kind : {"garbage", "no value column", "torn page"}) {
+        SCOPED_TRACE(kind);
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        std::vector<std::string> damaged;
+        for (int round = 0; round < 2; ++round) {
+            WriteDamage(file_, kind);
+            damaged.push_back(ReadAll(file_));
+            int errors = 0;
+            const auto token = Log::AddHook(
+                [&](LogLevel level, std::string_view) { errors += level == LogLevel::Error; });
+            {
+                PreferenceStore store(file_, {.busy_timeout_ms = 0, .open_attempts = 1, .vfs = {}});
+                EXPECT_EQ(store.GetState(), PreferenceStore::State::kReady);
+                EXPECT_FALSE(store.SetAsidePath().empty());
+                store.SetInt("fresh", round);
+                EXPECT_TRUE(store.Save());
+            }
+            Log::RemoveHook(token);
+            EXPECT_GE(errors, 1);
+            EXPECT_EQ(PreferenceStore(file_).GetInt("fresh", -1), round);
+        }
+        // Two starts on two damaged files: two copies, each as it was.
+        const auto copies = SetAsideFiles(folder_);
+        ASSERT_EQ(copies.size(), 2u);
+        std::vector<std::string> kept = {ReadAll(copies[0]), ReadAll(copies[1])};
+        std::sort(kept.begin(), kept.end());
+        std::sort(damaged.begin(), damaged.end());
+        EXPECT_EQ(kept, damaged);
+    }
+}
+
+// The other program holds the store's lock until the pipe closes.
+struct LockHolder {
+    pid_t pid = -1;
+    int release = -1;
+    LockHolder(const fs::path& file) {
+        int ready[2];
+        int hold[2];
+        if (::pipe(ready) != 0 || ::pipe(hold) != 0) return;
+        pid = ::fork();
+        if (pid == 0) {
+            ::close(ready[0]);
+            ::close(hold[1]);
+            sqlite3* db = nullptr;
+            if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) ::_exit(2);
+            // Exclusive locking: the lock taken by the write is kept until close.
+            if (sqlite3_exec(db,
+                             "PRAGMA locking_mode=EXCLUSIVE; BEGIN IMMEDIATE;"
+                             " INSERT INTO prefs VALUES ('other', 1)"
+                             " ON CONFLICT(key) DO UPDATE SET value = 1; COMMIT",
+                             nullptr, nullptr, nullptr) != SQLITE_OK) {
+                ::_exit(3);
+            }
+            char c = 'r';
+            if (::write(ready[1], &c, 1) != 1) ::_exit(4);
+            while (::read(hold[0], &c, 1) > 0) {
+            }
+            sqlite3_close(db);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(hold[0]);
+        release = hold[1];
+        char c = 0;
+        if (::read(ready[0], &c, 1) != 1) pid = -1;
+        ::close(ready[0]);
+    }
+    ~LockHolder() { Release(); }
+    void Release() {
+        if (release >= 0) ::close(release);
+        release = -1;
+        if (pid > 0) ::waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+};
+
+TEST_F(PrefsTest, ABusyOrFullStoreIsKeptAndNeverOverwrittenByAFreshRecord) {
+    testing::FullDiskVfs::Register();
+    for (const bool full_disk : {false, true}) {
+        SCOPED_TRACE(full_disk ? "full disk" : "lock held by another process");
+        fs::remove_all(folder_);
+        {
+            PreferenceStore store(file_);
+            store.SetString("velmora_game_data", "coins 12345");
+            ASSERT_TRUE(store.Checkpoint());
+        }
+        std::optional<LockHolder> holder;
+        if (full_disk) {
+            testing::FullDiskVfs::SetFull(true);
+        } else {
+            holder.emplace(file_);
+            ASSERT_GT(holder->pid, 0);
+        }
+        PreferenceStoreOptions options{.busy_timeout_ms = 0, .open_attempts = 2, .vfs = {}};
+        if (full_disk) options.vfs = testing::FullDiskVfs::kName;
+        {
+            PreferenceStore store(file_, options);
+            if (full_disk) {
+                // Reading works: the game runs on the real record, and saves
+                // are retried until the disk has room again.
+                EXPECT_EQ(store.GetState(), PreferenceStore::State::kReady);
+                EXPECT_EQ(store.GetString("velmora_game_data"), "coins 12345");
+            } else {
+                EXPECT_EQ(store.GetState(), PreferenceStore::State::kUnavailable);
+                EXPECT_FALSE(store.IsPersistent());
+            }
+            store.SetString("velmora_game_data", "coins 0");
+            EXPECT_FALSE(store.Save());
+            EXPECT_FALSE(store.Checkpoint());
+            EXPECT_TRUE(store.HasUnsavedChanges());
+            EXPECT_TRUE(store.SetAsidePath().empty());
+            testing::FullDiskVfs::SetFull(false);
+            if (holder) holder->Release();
+            if (full_disk) {
+                EXPECT_TRUE(store.Save());  // the retry after the disk has room
+                store.SetString("velmora_game_data", "coins 12345");
+                EXPECT_TRUE(store.Save());
+            } else {
+                EXPECT_FALSE(store.Save());  // this session never writes over it
+            }
+        }
+        EXPECT_TRUE(SetAsideFiles(folder_).empty());
+        PreferenceStore again(file_);
+        EXPECT_EQ(again.GetString("velmora_game_data"), "coins 12345");
+    }
+}
+
+TEST_F(PrefsTest, ATableWithoutItsUniqueKeyIsRebuiltKeepingItsRows) {
     fs::create_directories(folder_);
-    std::ofstream(file_, std::ios::binary) << std::string(8192, '\x5a');
-    int errors = 0;
+    RawSql(file_,
+           "CREATE TABLE prefs (key TEXT, value);"
+           "INSERT INTO prefs VALUES ('a', 1), ('b', 'text'), ('a', 2), (NULL, 5), ('n', NULL)");
+    std::vector<std::string> lines;
     const auto token =
-        Log::AddHook([&](LogLevel level, std::string_view) { errors += level == LogLevel::Error; });
+        Log::AddHook([&](LogLevel, std::string_view line) { lines.emplace_back(line); });
     {
         PreferenceStore store(file_);
-        EXPECT_TRUE(store.IsPersistent());
-        store.SetInt("fresh", 1);
+        EXPECT_EQ(store.GetState(), PreferenceStore::State::kReady);
+        EXPECT_EQ(store.GetInt("a"), 2);
+        EXPECT_EQ(store.GetString("b"), "text");
+        EXPECT_FALSE(store.HasKey("n"));
+        store.SetInt("a", 3);
+        store.SetInt("c", 4);
         EXPECT_TRUE(store.Save());
     }
     Log::RemoveHook(token);
-    EXPECT_GE(errors, 1);
-    fs::path aside = file_;
-    aside += ".corrupt";
-    EXPECT_TRUE(fs::exists(aside));
-    EXPECT_EQ(PreferenceStore(file_).GetInt("fresh"), 1);
+    for (const std::string& line : lines) EXPECT_EQ(line.find("not an error"), std::string::npos);
+    EXPECT_TRUE(SetAsideFiles(folder_).empty());
+    PreferenceStore store(file_);
+    EXPECT_EQ(store.GetInt("a"), 3);
+    EXPECT_EQ(store.GetString("b"), "text");
+    EXPECT_EQ(store.GetInt("c"), 4);
+}
+
+TEST_F(PrefsTest, ACheckpointLeavesTheStoreFileAloneCurrent) {
+    PreferenceStore store(file_);
+    store.SetInt("coins", 12345);
+    ASSERT_TRUE(store.Save());
+    ASSERT_TRUE(store.Checkpoint());
+    // Only the main file travels: without the WAL it must hold the save.
+    const fs::path copy = folder_ / "copy" / "prefs.sqlite";
+    fs::create_directories(copy.parent_path());
+    fs::copy_file(file_, copy);
+    EXPECT_EQ(PreferenceStore(copy).GetInt("coins"), 12345);
 }
 
 TEST_F(PrefsTest, MemoryOnlyStoreWorksButReportsSaveFailure) {
