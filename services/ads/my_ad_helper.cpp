@@ -7,6 +7,7 @@
 #include "engine/app/time.h"
 #include "engine/base/log.h"
 #include "framework/core/block_helper.h"
+#include "framework/dialogs/message_scene.h"
 #include "framework/localization/localization_helper.h"
 #include "framework/scenes/my_scene_manager.h"
 #include "services/ads/google_ad_helper.h"
@@ -167,16 +168,27 @@ void MyAdHelper::ShowRewardVideoWithLoading(std::function<void(bool)> call_back)
 }
 
 void MyAdHelper::ShowFailedMessage(MySceneManager* stack, std::function<void()> answered) {
+    using Halcyra::ScenesManager::SceneEffects;
     const auto table = Halcyra::Localization::LocalizationHelper::Get();
-    const std::string title = table->GetString(kFailedTitle);
-    const std::string message = table->GetString(kFailedMessage);
-    const std::string button = table->GetString(kFailedButton);
-    if (const auto& show = HookSlot().failed_message) {
-        show(stack, title, message, button, std::move(answered));
+    auto* box = stack->Popup<MessageScene>(kFailedTemplate, &SceneEffects::DownFadeInEffect,
+                                           nullptr, nullptr, MySceneManager::kGrayColor);
+    if (!box) {
+        // Without the template the caller must still hear its answer.
+        engine::Log::Warning("[Admob] " + table->GetString(kFailedMessage));
+        if (answered) answered();
         return;
     }
-    engine::Log::Warning("[Admob] " + title + ": " + message);
-    if (answered) answered();
+    const engine::Handle<MessageScene> self = box->GetHandle<MessageScene>();
+    auto once = std::make_shared<std::function<void()>>(std::move(answered));
+    box->StartMessage(table->GetString(kFailedTitle), table->GetString(kFailedMessage),
+                      table->GetString(kFailedButton), [stack, self, once](bool) {
+                          // The box closes itself, not whatever is on top by now.
+                          if (MessageScene* open = self.Get()) {
+                              stack->Close(open, &SceneEffects::DownFadeOutEffect, nullptr,
+                                           nullptr);
+                          }
+                          if (auto answer = std::move(*once)) answer();
+                      });
 }
 
 void MyAdHelper::ResetForTests() {

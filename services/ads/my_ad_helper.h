@@ -27,9 +27,6 @@
 //                                              (OrientationHelper)
 //   ad_click          the start ad was tapped (the local notification);
 //                     unset: logged
-//   failed_message    shows the failed-video message on a stack and calls
-//                     `answered` once its button closed it; unset: logged,
-//                     answered at once
 //
 // Main thread only.
 #include <functional>
@@ -48,15 +45,12 @@ public:
     static constexpr const char* kFailedTitle = "faild_reward_video_title";
     static constexpr const char* kFailedMessage = "faild_reward_video_message";
     static constexpr const char* kFailedButton = "button_ok";
+    static constexpr const char* kFailedTemplate = "message_scene.prefab";
 
     struct Hooks {
         std::function<void(std::string_view)> orientation_disable;
         std::function<void(std::string_view)> orientation_recover;
         std::function<void()> ad_click;
-        std::function<void(Halcyra::ScenesManager::MySceneManager* stack, const std::string& title,
-                           const std::string& message, const std::string& button,
-                           std::function<void()> answered)>
-            failed_message;
     };
 
     static inline bool fullAd_showing = false;
@@ -76,7 +70,8 @@ public:
     static int PlayWinNumber();
 
     // --- for the waiting popup
-    // Opens the failed-video message on `stack`; `answered` runs once it closed.
+    // Opens the failed-video message box on `stack`; its button closes that
+    // box and then runs `answered` (once).
     static void ShowFailedMessage(Halcyra::ScenesManager::MySceneManager* stack,
                                   std::function<void()> answered);
 

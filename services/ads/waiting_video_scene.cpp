@@ -1,6 +1,7 @@
 #include "services/ads/waiting_video_scene.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "engine/app/time.h"
@@ -151,6 +152,17 @@ bool WaitingVideoScene::SkipShown() const {
 
 void WaitingVideoScene::CloseSelf() {
     MySceneManager::GetFront()->Close(this, nullptr, nullptr, nullptr);
+}
+
+void WaitingVideoScene::Update() {
+    BaseScene::Update();
+    // The loading ring turns once a second on real time (the game may be paused).
+    if (engine::Object* spinner =
+            GetObject()->Find("main_canvas/background_button/loading/spinner")) {
+        engine::Vec3 euler = spinner->Rect().local_euler;
+        euler.z = std::fmod(euler.z - 360.0f * engine::Time::UnscaledDeltaTime(), 360.0f);
+        spinner->Rect().SetLocalEuler(euler);
+    }
 }
 
 void WaitingVideoScene::OnDestroy() {

@@ -35,6 +35,7 @@ public:
     struct Flow;
 
 protected:
+    void Update() override;
     void OnDestroy() override;
 
 private:
