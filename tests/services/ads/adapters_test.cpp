@@ -300,7 +300,8 @@ TEST_F(Adapters, RewardedReportsAfterTheCloseWithTheReward) {
         auto ad = sdk->Fill(0);
         Frames(1);
         std::vector<bool> results;
-        ASSERT_TRUE(GoogleAdHelper::ShowRewardVideo([&](bool earned) { results.push_back(earned); }));
+        ASSERT_TRUE(
+            GoogleAdHelper::ShowRewardVideo([&](bool earned) { results.push_back(earned); }));
         Advance(3.0f);
         EXPECT_TRUE(results.empty());  // no end step for rewarded videos
         if (c.reward) ad->Reward();

@@ -120,13 +120,10 @@ public:
     };
 
     void DisableMediationInitialization() override { mediation_disabled = true; }
-    void Initialize(std::function<void()> completed) override {
-        initialize = std::move(completed);
-    }
+    void Initialize(std::function<void()> completed) override { initialize = std::move(completed); }
     void SetAppVolume(float v) override { volume = v; }
     void SetPartnerPrivacy(const services::PartnerPrivacy& f) override { privacy = f; }
-    void LoadFullScreen(AdFormat format, const std::string& unit,
-                        FullScreenLoaded done) override {
+    void LoadFullScreen(AdFormat format, const std::string& unit, FullScreenLoaded done) override {
         loads.push_back({format, unit, std::move(done)});
     }
     std::shared_ptr<services::BannerView> CreateBanner(const std::string& unit,
