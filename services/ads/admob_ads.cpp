@@ -1,5 +1,6 @@
 #include "services/ads/admob_ads.h"
 
+#include "engine/app/app.h"
 #include "engine/device/device.h"
 #include "framework/core/loom_helper.h"
 #include "services/ads/google_ad_helper.h"
@@ -59,7 +60,10 @@ void AdmobBannerAd::RequestAd(std::function<void(bool)>, const std::string& stri
     AdsSdk* sdk = GoogleAdHelper::Sdk();
     if (!sdk) return;
     const std::string unit = GoogleAdHelper::UnitId(string_id.empty() ? kDefaultKey : string_id);
-    const float width = static_cast<float>(engine::Device::ScreenSize().width);
+    // The window the game draws in, in pixels (the device's screen when no app runs).
+    const engine::App* app = engine::App::Current();
+    const float width =
+        app ? app->ScreenSize().x : static_cast<float>(engine::Device::ScreenSize().width);
     bannerView = sdk->CreateBanner(unit, width);
     if (!bannerView) return;
     const std::weak_ptr<AdmobBannerAd> weak = WeakOf(this);

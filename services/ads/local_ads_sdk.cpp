@@ -5,6 +5,7 @@
 #include <thread>
 #include <utility>
 
+#include "engine/app/app.h"
 #include "engine/app/time.h"
 #include "engine/base/format.h"
 #include "engine/base/log.h"
@@ -70,8 +71,12 @@ void SetShown(engine::Object* root, const char* path, bool shown) {
 }
 
 bool Landscape() {
-    const engine::PixelSize size = engine::Device::ScreenSize();
-    return size.width > size.height;
+    const engine::App* app = engine::App::Current();
+    const engine::PixelSize device = engine::Device::ScreenSize();
+    const engine::Vec2 size =
+        app ? app->ScreenSize()
+            : engine::Vec2{static_cast<float>(device.width), static_cast<float>(device.height)};
+    return size.x > size.y;
 }
 
 // An overlay screen from the stand-in's templates, drawn at `order`. A
@@ -89,6 +94,11 @@ engine::Object* BuildOverlay(const std::string& name, int order) {
         cover->color = engine::Color::FromBytes(16, 20, 28);
     }
     if (auto* canvas = root->GetComponent<engine::Canvas>()) canvas->sorting_order = order;
+    // Laid out for a portrait phone; a landscape window gets the turned reference
+    // so the bars and buttons keep their size.
+    if (auto* scaler = root->GetComponent<engine::CanvasScaler>(); scaler && Landscape()) {
+        scaler->reference_resolution = {1920, 1080};
+    }
     return root;
 }
 
@@ -466,11 +476,9 @@ std::shared_ptr<LocalAdsSdk> LocalAdsSdk::InDataFolder() {
 }
 
 float LocalAdsSdk::AdaptiveBannerHeight(float width_pixels) {
-    if (!(width_pixels > 0)) return 0;
-    // About 15.6% of the width, at least a classic 320 x 50 strip's share
-    // and never more than a quarter-width, rounded to whole pixels.
-    const float height = std::round(width_pixels * 0.15625f);
-    return std::clamp(height, 32.0f, std::round(width_pixels * 0.25f));
+    if (!(width_pixels > 0) || !std::isfinite(width_pixels)) return 0;
+    // The 320 x 50 strip's proportion, in whole pixels.
+    return std::max(1.0f, std::round(width_pixels * 0.15625f));
 }
 
 LocalAdsSettings LocalAdsSdk::Settings() {

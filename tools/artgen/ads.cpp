@@ -126,8 +126,9 @@ void Scene(cairo_t* cr, const Creative& c, double x, double y, double w, double 
         }
     } else if (c.scene == 1) {
         // Rolling hills under a sun, a red barn and rows of crops.
-        Glow(cr, x + w * 0.75, y + h * 0.25, h * 0.24, Rgba{1, 0.95, 0.6, 0.9});
-        cairo_arc(cr, x + w * 0.75, y + h * 0.25, h * 0.1, 0, 2 * M_PI);
+        const double sun_x = x + w * (w > h ? 0.42 : 0.75);
+        Glow(cr, sun_x, y + h * 0.25, h * 0.24, Rgba{1, 0.95, 0.6, 0.9});
+        cairo_arc(cr, sun_x, y + h * 0.25, h * 0.1, 0, 2 * M_PI);
         SetColor(cr, ParseColor("#fff3b0"));
         cairo_fill(cr);
         const Rgba hills[3] = {ParseColor("#8fd16a"), ParseColor("#5fb548"), ParseColor("#3f8f36")};
@@ -247,7 +248,8 @@ void FullScreenCreative(const Creative& c, int w, int h, const std::string& path
         Stars(cr, w / 2.0, h * 0.79, w * 0.06, c.accent);
         Button(cr, w * 0.17, h * 0.84, w * 0.66, h * 0.08, c.button_top, c.button_bottom, c.button);
     } else {
-        Scene(cr, c, 0, 0, w * 0.55, h);
+        // The farm's fields run the whole width, under the text.
+        Scene(cr, c, 0, 0, c.scene == 1 ? w : w * 0.55, h);
         DrawFittedText(cr, c.title, "DejaVu Sans", true, w * 0.77, h * 0.25, w * 0.4, h * 0.13,
                        white, &shade, 6);
         DrawFittedText(cr, c.tagline, "DejaVu Sans", false, w * 0.77, h * 0.39, w * 0.4, h * 0.05,

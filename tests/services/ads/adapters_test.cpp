@@ -339,7 +339,7 @@ TEST_F(Adapters, BannerShowsOnceAndRetriesEveryThirtySeconds) {
     ASSERT_NE(sdk->banner, nullptr);
     EXPECT_EQ(sdk->banner->loads, 1);
     EXPECT_EQ(sdk->banner_unit, "unit/bannerView");
-    EXPECT_EQ(sdk->banner_width, static_cast<float>(engine::Device::ScreenSize().width));
+    EXPECT_EQ(sdk->banner_width, app_->ScreenSize().x);
     EXPECT_TRUE(GoogleAdHelper::IsBannerReady());
     EXPECT_EQ(GoogleAdHelper::GetHeightInPixels(), 168.0f);
     GoogleAdHelper::DestroyBanner();
