@@ -140,7 +140,7 @@ public:
     void Show(std::function<void()> on_reward) override {
         auto sdk = sdk_.lock();
         if (!sdk) return;
-        if (!CanShowAd() || sdk->ScreenUp()) {
+        if (!CanShowAd() || sdk->showing_) {
             sdk->Record(
                 {{"kind", "show_refused"}, {"format", FormatName(format_)}, {"unit", unit_}});
             return;
@@ -671,7 +671,7 @@ void LocalAdsSdk::ShowForm(bool privacy_options, FormDone done) {
         return;
     }
     EnsureHost();
-    engine::Object* screen = BuildOverlay("consent_form", kScreenOrder);
+    engine::Object* screen = BuildOverlay("consent_form", kFormOrder);
     form_ = std::make_shared<Form>();
     form_->screen = screen->GetHandle();
     form_->done = std::move(done);

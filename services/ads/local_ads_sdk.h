@@ -56,6 +56,8 @@ public:
     // Above the game's top overlay (32767).
     static constexpr int kBannerOrder = 40000;
     static constexpr int kScreenOrder = 40001;
+    // A form stays above an ad that comes up while it waits for its answer.
+    static constexpr int kFormOrder = 40002;
     static constexpr float kInitializeSeconds = 0.2f;
     static constexpr int kNoFillCode = 3;
 
