@@ -34,6 +34,37 @@ void RunOnce(engine::Event<Args...>& event, Args... args) {
     run.Invoke(args...);
 }
 
+// Detaches the notices, destroys the ad in the SDK and forgets it.
+void DropAd(std::shared_ptr<FullScreenAd>& ad) {
+    if (!ad) return;
+    ad->SetOnPaid(nullptr);
+    ad->SetOnClicked(nullptr);
+    ad->SetOnClosed(nullptr);
+    ad->Destroy();
+    ad.reset();
+}
+
+// One load whose answer is handed to `answer` on the main thread while the
+// adapter lives; an ad that arrives for a gone adapter is destroyed.
+template <class Adapter>
+void LoadOnMain(
+    AdsSdk& sdk, AdFormat format, const std::string& unit, const std::weak_ptr<Adapter>& weak,
+    std::function<void(Adapter&, std::shared_ptr<FullScreenAd>, bool has_error)> answer) {
+    sdk.LoadFullScreen(format, unit,
+                       [weak, answer = std::move(answer)](std::shared_ptr<FullScreenAd> ad,
+                                                          std::optional<AdError> error) {
+                           LoomHelper::QueueOnMainThread([weak, answer, ad = std::move(ad),
+                                                          has_error = error.has_value()]() mutable {
+                               auto self = weak.lock();
+                               if (!self) {
+                                   if (ad) ad->Destroy();
+                                   return;
+                               }
+                               answer(*self, std::move(ad), has_error);
+                           });
+                       });
+}
+
 }  // namespace
 
 double RevenueOfMicros(std::int64_t micros) {
@@ -112,26 +143,17 @@ void AdmobFullScreenAd::Load(std::function<void(bool)> call_back, const std::str
         if (call_back) call_back(false);
         return;
     }
-    const std::weak_ptr<AdmobFullScreenAd> weak = WeakOf(this);
     const AdFormat format = format_;
-    sdk->LoadFullScreen(
-        format, unit,
-        [weak, format, call_back = std::move(call_back)](std::shared_ptr<FullScreenAd> ad,
-                                                         std::optional<AdError> error) mutable {
-            LoomHelper::QueueOnMainThread([weak, format, call_back = std::move(call_back),
-                                           ad = std::move(ad), error]() mutable {
-                auto self = weak.lock();
-                if (!self) {
-                    if (ad) ad->Destroy();
-                    return;
-                }
-                // An ad that came in meanwhile (an overlapping request) is
-                // dropped: the adapter holds one ad, the newest.
-                self->DestoryAd();
-                const bool success = format == AdFormat::AppOpen ? !error && ad : ad != nullptr;
-                self->ad_ = success ? std::move(ad) : nullptr;
-                if (call_back) call_back(success);
-            });
+    LoadOnMain<AdmobFullScreenAd>(
+        *sdk, format, unit, WeakOf(this),
+        [format, call_back = std::move(call_back)](
+            AdmobFullScreenAd& self, std::shared_ptr<FullScreenAd> ad, bool has_error) {
+            // An ad that came in meanwhile (an overlapping request) is
+            // dropped: the adapter holds one ad, the newest.
+            self.DestoryAd();
+            const bool success = format == AdFormat::AppOpen ? !has_error && ad : ad != nullptr;
+            self.ad_ = success ? std::move(ad) : nullptr;
+            if (call_back) call_back(success);
         });
 }
 
@@ -140,12 +162,7 @@ bool AdmobFullScreenAd::CanShowAd() {
 }
 
 void AdmobFullScreenAd::DestoryAd() {
-    if (!ad_) return;
-    ad_->SetOnPaid(nullptr);
-    ad_->SetOnClicked(nullptr);
-    ad_->SetOnClosed(nullptr);
-    ad_->Destroy();
-    ad_.reset();
+    DropAd(ad_);
 }
 
 bool AdmobFullScreenAd::ShowAd(std::function<void(bool)> call_back,
@@ -204,23 +221,14 @@ void AdmobRewardedAd::RequestAd(std::function<void(bool)> call_back, const std::
         return;
     }
     const std::string unit = GoogleAdHelper::UnitId(string_id.empty() ? kDefaultKey : string_id);
-    const std::weak_ptr<AdmobRewardedAd> weak = WeakOf(this);
-    sdk->LoadFullScreen(AdFormat::Rewarded, unit,
-                        [weak, call_back = std::move(call_back)](std::shared_ptr<FullScreenAd> ad,
-                                                                 std::optional<AdError>) mutable {
-                            LoomHelper::QueueOnMainThread([weak, call_back = std::move(call_back),
-                                                           ad = std::move(ad)]() mutable {
-                                auto self = weak.lock();
-                                if (!self) {
-                                    if (ad) ad->Destroy();
-                                    return;
-                                }
-                                self->DestoryAd();
-                                const bool success = ad != nullptr;
-                                self->rewardBasedVideo = std::move(ad);
-                                if (call_back) call_back(success);
-                            });
-                        });
+    LoadOnMain<AdmobRewardedAd>(*sdk, AdFormat::Rewarded, unit, WeakOf(this),
+                                [call_back = std::move(call_back)](
+                                    AdmobRewardedAd& self, std::shared_ptr<FullScreenAd> ad, bool) {
+                                    self.DestoryAd();
+                                    const bool success = ad != nullptr;
+                                    self.rewardBasedVideo = std::move(ad);
+                                    if (call_back) call_back(success);
+                                });
 }
 
 bool AdmobRewardedAd::CanShowAd() {
@@ -228,12 +236,7 @@ bool AdmobRewardedAd::CanShowAd() {
 }
 
 void AdmobRewardedAd::DestoryAd() {
-    if (!rewardBasedVideo) return;
-    rewardBasedVideo->SetOnPaid(nullptr);
-    rewardBasedVideo->SetOnClicked(nullptr);
-    rewardBasedVideo->SetOnClosed(nullptr);
-    rewardBasedVideo->Destroy();
-    rewardBasedVideo.reset();
+    DropAd(rewardBasedVideo);
 }
 
 bool AdmobRewardedAd::ShowAd(std::function<void(bool)> call_back, std::function<void()>) {

@@ -3,7 +3,6 @@
 // stand-in's own panel, buttons and close glyph, and the waiting popup's
 // spinner ring.
 #include <cmath>
-#include <fstream>
 #include <string>
 
 #include "art.h"
@@ -287,8 +286,7 @@ void SdkPanel(const std::string& out) {
     SetColor(c.get(), ParseColor("#ffffff"));
     cairo_fill(c.get());
     WritePng(s, out + "/panel.png");
-    std::ofstream(out + "/panel.sprite.json")
-        << nlohmann::json{{"border", {border, border, border, border}}}.dump() << "\n";
+    WriteBorder(out + "/panel.sprite.json", border, border, border, border);
 }
 
 void SdkButton(const std::string& out, const std::string& name, const Rgba& fill) {
@@ -299,8 +297,7 @@ void SdkButton(const std::string& out, const std::string& name, const Rgba& fill
     SetColor(c.get(), fill);
     cairo_fill(c.get());
     WritePng(s, out + "/" + name + ".png");
-    std::ofstream(out + "/" + name + ".sprite.json")
-        << nlohmann::json{{"border", {border, border, border, border}}}.dump() << "\n";
+    WriteBorder(out + "/" + name + ".sprite.json", border, border, border, border);
 }
 
 void CloseGlyph(const std::string& out) {
