@@ -19,7 +19,7 @@ float background_since = -1;
 
 }  // namespace
 
-engine::Routine StartAds() {
+engine::Routine StartAds(const std::function<void()>& show_ad_panel) {
     GoogleAdHelper::SetSdk(services::LocalAdsSdk::InDataFolder());
     GoogleAdHelper::Hooks service;
     service.unit_id = [](std::string_view key) { return PlatformStringHelper::GetString(key); };
@@ -43,7 +43,7 @@ engine::Routine StartAds() {
 
     co_await GoogleAdHelper::StartInitialized();
     co_await engine::WaitForSeconds(0.25f);
-    MyAdHelper::RequestStartAd(nullptr);
+    MyAdHelper::RequestStartAd(show_ad_panel);
 }
 
 void WentToBackground() {

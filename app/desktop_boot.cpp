@@ -125,7 +125,13 @@ engine::Routine DesktopBoot::Running() {
     co_await LevelRecords::DecryptStartInitialized();
     FirebaseHelper::Initialized();
     co_await PlatformStringHelper::StartInitialized();
-    co_await desktop_ads::StartAds();
+    // The loading screen's notice that an ad is coming (named: passed into a co_await).
+    std::function<void()> show_ad_panel = [loading = loading_] {
+        if (LoadingScene* scene = loading.Get()) {
+            if (engine::Object* panel = scene->AdPanel()) panel->SetActive(true);
+        }
+    };
+    co_await desktop_ads::StartAds(show_ad_panel);
     co_await SpecialDeviceHelper::StartInitialized();
     co_await MyAudioHelper::StartInitialized();
     co_await LevelRecords::SolutionStartInitialized(FirebaseHelper::GetIntValue("vip_start_level"));
