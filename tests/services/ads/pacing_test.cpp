@@ -234,6 +234,10 @@ TEST_F(Pacing, InterstitialThresholdAndCoolDown) {
         EXPECT_EQ(Popup() != nullptr, c.popup);
         EXPECT_EQ(reports, c.popup ? 0 : 1);
         EXPECT_EQ(MyAdHelper::fullAd_showing, c.popup);
+        // The open popup reports as it goes, while `reports` is still here.
+        MySceneManager::GetFront()->Clear(nullptr);
+        Frames(1);
+        EXPECT_EQ(reports, 1);
     }
 }
 
@@ -457,6 +461,8 @@ TEST_F(Pacing, SkipIsOfferedAfterTheRemoteDelay) {
         EXPECT_FALSE(popup->SkipShown());
         Frames(2);
         EXPECT_TRUE(popup->SkipShown());
+        MySceneManager::GetFront()->Clear(nullptr);
+        Frames(1);
     }
 }
 
