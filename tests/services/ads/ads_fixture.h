@@ -28,6 +28,7 @@
 #include "engine/ui/ui_runtime.h"
 #include "framework/core/block_helper.h"
 #include "framework/core/loom_helper.h"
+#include "framework/dialogs/dialog_components.h"
 #include "framework/scenes/my_scene_manager.h"
 #include "framework/scenes/scene_components.h"
 #include "framework/ui/ui_components.h"
@@ -232,6 +233,7 @@ protected:
         }
         Halcyra::UI::RegisterUiComponents();
         Halcyra::ScenesManager::RegisterSceneComponents();
+        Halcyra::Dialogs::RegisterDialogComponents();
         engine::AppOptions options = engine::AppOptions::Headless();
         options.logical_width = width;
         options.logical_height = height;
