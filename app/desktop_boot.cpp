@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "app/desktop_ads.h"
 #include "app/scripted_play.h"
 #include "cardtable/board/poker_art.h"
 #include "cardtable/controller/solitaire_board.h"
@@ -35,6 +36,7 @@
 #include "screens/device/special_device_helper.h"
 #include "screens/device/system_info_helper.h"
 #include "screens/layout/orientation_helper.h"
+#include "services/ads/my_ad_helper.h"
 #include "services/attribution/attribution_helper.h"
 #include "services/bundles/assetbundle_helper.h"
 #include "services/firebase/firebase_helper.h"
@@ -123,6 +125,13 @@ engine::Routine DesktopBoot::Running() {
     co_await LevelRecords::DecryptStartInitialized();
     FirebaseHelper::Initialized();
     co_await PlatformStringHelper::StartInitialized();
+    // The loading screen's notice that an ad is coming (named: passed into a co_await).
+    std::function<void()> show_ad_panel = [loading = loading_] {
+        if (LoadingScene* scene = loading.Get()) {
+            if (engine::Object* panel = scene->AdPanel()) panel->SetActive(true);
+        }
+    };
+    co_await desktop_ads::StartAds(show_ad_panel);
     co_await SpecialDeviceHelper::StartInitialized();
     co_await MyAudioHelper::StartInitialized();
     co_await LevelRecords::SolutionStartInitialized(FirebaseHelper::GetIntValue("vip_start_level"));
@@ -130,6 +139,9 @@ engine::Routine DesktopBoot::Running() {
     co_await LevelBeatHelper::StartInitialized();
     StatisticsHelper::StartRepair();
     StatisticsHelper::NewDaily();
+    co_await MyAdHelper::WaitForStartAd();
+    // The board comes up behind the start ad, when there is one.
+    MyAdHelper::ShowStartAd(nullptr);
     BuildTable();
     // Changed bundles are fetched while play goes on; the next load of a
     // bundle picks up its new copy.
@@ -228,12 +240,21 @@ void DesktopBoot::StartGame(SolitaireStart record) {
             StartRoutine(NextGameRunning());
         }
     });
+    OrientationHelper::ShowBanner();
     board_ = engine::Handle<SolitaireBoard>(board);
     board->StartRoutine(board->StartBoard(nullptr, std::move(record)));
 }
 
 void DesktopBoot::ShowLevelCompleted(SolitaireResult result) {
     StatisticsHelper::LevelCompleted(false, SolitaireStart(), result);
+    // The between-games interstitial comes first, behind its waiting popup.
+    const engine::Handle<DesktopBoot> boot = GetHandle<DesktopBoot>();
+    MyAdHelper::ShowInterstitialAdWithLoading([boot, result] {
+        if (DesktopBoot* running = boot.Get()) running->OpenLevelCompleted(result);
+    });
+}
+
+void DesktopBoot::OpenLevelCompleted(SolitaireResult result) {
     const engine::Handle<DesktopBoot> self = GetHandle<DesktopBoot>();
     auto* scene = LevelCompletedScene::Popup(LevelCompletedScene::kTemplate, GameType::Random_Game,
                                              result, [self](LevelCompletedScene* completed) {
@@ -263,7 +284,12 @@ void DesktopBoot::SaveAll() {
 }
 
 void DesktopBoot::OnApplicationPause(bool paused) {
-    if (paused) SaveAll();
+    if (paused) {
+        SaveAll();
+        desktop_ads::WentToBackground();
+    } else {
+        desktop_ads::CameBack();
+    }
 }
 
 void DesktopBoot::OnApplicationQuit() {

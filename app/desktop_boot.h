@@ -52,6 +52,7 @@ private:
     void StartGame(SolitaireStart record);
     // Counts the win, then the level-completed screen; closing it deals anew.
     void ShowLevelCompleted(SolitaireResult result);
+    void OpenLevelCompleted(SolitaireResult result);
     // After a result, a short pause, then the next random game.
     engine::Routine NextGameRunning();
 

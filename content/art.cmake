@@ -108,3 +108,27 @@ add_custom_command(OUTPUT ${_skin}
     COMMENT "Drawing skin preview 001" VERBATIM)
 velmora_bundle_file(BUNDLE theme_skins_001.assetbundle
     PATH Assets/Builds/themes/theme_skins/001/theme_skin_thumbnail.png FILE ${_skin})
+
+# --- the ads stand-in (local bundle) and the waiting popup's spinner -------------
+set(_ads_dir ${_gen}/ads_sdk)
+set(_ads_files creative_banner.png panel.png panel.sprite.json button_primary.png
+    button_primary.sprite.json button_secondary.png button_secondary.sprite.json close.png
+    spinner.png)
+foreach(format interstitial app_open rewarded)
+    list(APPEND _ads_files creative_${format}_portrait.png creative_${format}_landscape.png)
+endforeach()
+list(TRANSFORM _ads_files PREPEND ${_ads_dir}/ OUTPUT_VARIABLE _ads_outputs)
+add_custom_command(OUTPUT ${_ads_outputs}
+    COMMAND velmora_artgen ads ${_art}/ads.json ${_ads_dir}
+    DEPENDS velmora_artgen ${_art}/ads.json
+    COMMENT "Drawing the ads stand-in's creatives" VERBATIM)
+foreach(file IN LISTS _ads_outputs)
+    get_filename_component(name ${file} NAME)
+    if(name STREQUAL "spinner.png")
+        velmora_bundle_file(BUNDLE common.assetbundle
+            PATH assets/builds/common/sprites/ads/spinner.png FILE ${file})
+    else()
+        velmora_bundle_file(BUNDLE local.assetbundle
+            PATH assets/builds/local/ads_sdk/${name} FILE ${file})
+    endif()
+endforeach()

@@ -72,6 +72,8 @@ void MakeDialogs(const nlohmann::json& recipe, const std::string& out_dir);
 // The level-completed screen: panels, plates, row icons, tag, trophy, title
 // pieces and sparks.
 void MakeCompleted(const nlohmann::json& recipe, const std::string& out_dir);
+// The ads stand-in's creatives and widgets and the waiting popup's spinner.
+void MakeAds(const nlohmann::json& recipe, const std::string& out_dir);
 // A skin's preview: its table thumbnail with its back and an ace of its faces.
 void MakeSkinThumbnail(const std::string& faces_dir, const std::string& back_png,
                        const std::string& table_thumbnail_png, const std::string& out_png);

@@ -5,6 +5,7 @@
 //   velmora_artgen ui    <recipe.json> <out dir>
 //   velmora_artgen dialogs <recipe.json> <out dir>
 //   velmora_artgen completed <recipe.json> <out dir>
+//   velmora_artgen ads   <recipe.json> <out dir>
 //   velmora_artgen skin  <faces dir> <back.png> <table thumbnail.png> <out.png>
 //   velmora_artgen sheet <faces dir> <back.png> <table.png> <out.png> <out_half.png> [ui dir]
 // Exit status 1 with one line naming the problem on a bad recipe or file.
@@ -58,6 +59,9 @@ int main(int argc, char** argv) {
         } else if (mode == "completed" && argc == 4) {
             std::filesystem::create_directories(argv[3]);
             MakeCompleted(ReadRecipe(argv[2]), argv[3]);
+        } else if (mode == "ads" && argc == 4) {
+            std::filesystem::create_directories(argv[3]);
+            MakeAds(ReadRecipe(argv[2]), argv[3]);
         } else if (mode == "skin" && argc == 6) {
             MakeSkinThumbnail(argv[2], argv[3], argv[4], argv[5]);
         } else if (mode == "sheet" && (argc == 7 || argc == 8)) {

@@ -1,0 +1,60 @@
+#include "app/desktop_ads.h"
+
+#include "engine/app/time.h"
+#include "engine/base/log.h"
+#include "progression/popups/my_stack_helper.h"
+#include "screens/device/platform_string_helper.h"
+#include "screens/device/system_info_helper.h"
+#include "screens/layout/orientation_helper.h"
+#include "screens/layout/screen_size_helper.h"
+#include "services/ads/google_ad_helper.h"
+#include "services/ads/local_ads_sdk.h"
+#include "services/ads/my_ad_helper.h"
+#include "services/firebase/firebase_helper.h"
+
+namespace desktop_ads {
+namespace {
+
+float background_since = -1;
+
+}  // namespace
+
+engine::Routine StartAds(const std::function<void()>& show_ad_panel) {
+    GoogleAdHelper::SetSdk(services::LocalAdsSdk::InDataFolder());
+    GoogleAdHelper::Hooks service;
+    service.unit_id = [](std::string_view key) { return PlatformStringHelper::GetString(key); };
+    service.high_end = [] { return SystemInfoHelper::IsHighEquipment(); };
+    service.input_hold = [](float seconds) { MyStackHelper::AppendInputBusy(seconds, nullptr); };
+    GoogleAdHelper::SetHooks(std::move(service));
+    MyAdHelper::Hooks pacing;
+    pacing.orientation_disable = [](std::string_view key) {
+        OrientationHelper::OrientationDisable(key);
+    };
+    pacing.orientation_recover = [](std::string_view key) {
+        OrientationHelper::OrientationRecover(key);
+    };
+    // The local notification for a tapped start ad comes with the
+    // notification helper; until then it is logged.
+    pacing.ad_click = [] { engine::Log::Info("[Admob] the start ad was tapped"); };
+    MyAdHelper::SetHooks(std::move(pacing));
+    OrientationHelper::SetBannerControls([] { GoogleAdHelper::ShowBanner(); },
+                                         [] { GoogleAdHelper::DestroyBanner(); });
+    ScreenSizeHelper::SetBannerHeightSource([] { return GoogleAdHelper::GetHeightInPixels(); });
+
+    co_await GoogleAdHelper::StartInitialized();
+    co_await engine::WaitForSeconds(0.25f);
+    MyAdHelper::RequestStartAd(show_ad_panel);
+}
+
+void WentToBackground() {
+    background_since = engine::Time::RealtimeSinceStartup();
+}
+
+void CameBack() {
+    if (background_since < 0) return;
+    const float away = engine::Time::RealtimeSinceStartup() - background_since;
+    background_since = -1;
+    if (away >= FirebaseHelper::GetFloatValue("openAdWithIntervals")) MyAdHelper::ShowAppOpenAd();
+}
+
+}  // namespace desktop_ads
