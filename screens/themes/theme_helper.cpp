@@ -488,6 +488,9 @@ engine::Routine ThemeHelper::UpdatePlayBackground() {
     }
     if (auto* image = engine::FindComponent<engine::Image>(scene, "background")) {
         image->sprite = sprite;
+        // Without a picture the template's plain felt colour shows; a picture
+        // is drawn as it is.
+        if (sprite) image->color = engine::Color::White();
         image->SetNativeSize();
         if (auto* scaler = scene->GetComponent<engine::CanvasScaler>()) {
             scaler->reference_resolution = image->Rect().size_delta;
