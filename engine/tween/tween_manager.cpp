@@ -255,8 +255,8 @@ void BuildPath(Record& r) {
         if (i == 0 && Distance(r.points[0], r.start, r.components) < 1e-4f) continue;
         controls.push_back(r.points[i]);
     }
-    r.curve = PathCurve(std::move(controls), r.components, r.path_type, r.path_closed,
-                        r.path_resolution);
+    r.curve =
+        PathCurve(std::move(controls), r.components, r.path_type, r.path_closed, r.path_resolution);
     r.points = r.curve.Points();
 }
 

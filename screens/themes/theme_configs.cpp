@@ -253,7 +253,8 @@ std::vector<engine::Vec3> CloneVector3(const std::vector<engine::Vec3>& running_
     if (n == 0) return rotated;
     const long long start = ((start_index % n) + n) % n;
     for (long long i = 0; i < n; ++i) {
-        rotated[static_cast<std::size_t>(i)] = running_paths[static_cast<std::size_t>((start + i) % n)];
+        rotated[static_cast<std::size_t>(i)] =
+            running_paths[static_cast<std::size_t>((start + i) % n)];
     }
     return rotated;
 }

@@ -297,8 +297,8 @@ void ThemeHelper::ApplyFirstThemeRule(std::string_view first_theme_config) {
 }
 
 engine::Routine ThemeHelper::StartInitialized() {
-    poker_backgrounds = ThemeConfigs::ReadPokerBackgrounds(
-        ConfigText(ThemeConfigs::kPokerBackgroundFile));
+    poker_backgrounds =
+        ThemeConfigs::ReadPokerBackgrounds(ConfigText(ThemeConfigs::kPokerBackgroundFile));
     co_await engine::NextFrame();
     play_backgrounds =
         ThemeConfigs::ReadPlayBackgrounds(ConfigText(ThemeConfigs::kPlayBackgroundFile));
@@ -522,7 +522,8 @@ engine::Routine ThemeHelper::UpdatePokerFront() {
 void ThemeHelper::UpdatePlayBackgroundVisable(bool background_visable) {
     play_background_visable = background_visable;
     if (engine::Object* scene = play_background_full_scene.Get()) {
-        if (auto* canvas = scene->GetComponent<engine::Canvas>()) canvas->SetEnabled(background_visable);
+        if (auto* canvas = scene->GetComponent<engine::Canvas>())
+            canvas->SetEnabled(background_visable);
     }
 }
 
@@ -605,8 +606,8 @@ engine::Object* ThemeHelper::UpdatePokerFront(PokerFrontConfig& themeConfig, int
         const std::string letter = kCourtLetters[r - 10];
         centre = FindFaceSprite(themeConfig, suit + "_" + letter + ".png");
         if (!centre) {
-            centre = FindFaceSprite(themeConfig,
-                                    std::string(red ? "red_" : "black_") + letter + ".png");
+            centre =
+                FindFaceSprite(themeConfig, std::string(red ? "red_" : "black_") + letter + ".png");
         }
     } else {
         centre = FindFaceSprite(themeConfig, suit + ".png");
@@ -618,8 +619,8 @@ engine::Object* ThemeHelper::UpdatePokerFront(PokerFrontConfig& themeConfig, int
 // --- win flight --------------------------------------------------------------------------
 
 ThemeHelper::WinFlightPlan ThemeHelper::PlanWinFlight(
-    std::vector<engine::Vec3>& path, int card_count,
-    const std::function<float(float)>& to_screen_x, engine::Vec2 screen) {
+    std::vector<engine::Vec3>& path, int card_count, const std::function<float(float)>& to_screen_x,
+    engine::Vec2 screen) {
     WinFlightPlan plan;
     plan.card_scale = screen.y > screen.x ? 0.6f : 0.3f;
     const int n = card_count - 8;
@@ -674,8 +675,8 @@ engine::Routine ThemeHelper::WinFlightRunning(engine::Handle<engine::Object> boa
         Halcyra::Extensions::NormalExtensions::RandomOne(poker_animations);
     const int count = static_cast<int>(cards.size());
     std::vector<engine::Vec3> no_path;
-    WinFlightPlan plan = PlanWinFlight(path ? path->running_paths : no_path, count, to_screen_x,
-                                       screen);
+    WinFlightPlan plan =
+        PlanWinFlight(path ? path->running_paths : no_path, count, to_screen_x, screen);
     engine::Handle<engine::Object> pointer_handle;
     if (!plan.points.empty()) {
         const std::vector<engine::Vec3>& p = path->running_paths;
@@ -709,7 +710,8 @@ engine::Routine ThemeHelper::WinFlightRunning(engine::Handle<engine::Object> boa
             const int start = plan.start_index[static_cast<std::size_t>(k)];
             std::vector<engine::Vec2> lap(samples.size());
             for (int i = 0; i < n; ++i) {
-                lap[static_cast<std::size_t>(i)] = samples[static_cast<std::size_t>((start + i) % n)];
+                lap[static_cast<std::size_t>(i)] =
+                    samples[static_cast<std::size_t>((start + i) % n)];
             }
             engine::Handle<engine::Object> handle = card->GetHandle();
             auto get = [handle] {

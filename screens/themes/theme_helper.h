@@ -46,8 +46,8 @@
 
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
-#include "engine/routine/routine.h"
 #include "engine/routine/behaviour.h"
+#include "engine/routine/routine.h"
 #include "framework/scenes/scene_effect.h"
 #include "screens/themes/theme_bundles.h"
 #include "screens/themes/theme_configs.h"
@@ -170,9 +170,9 @@ public:
 
     // --- win flight --------------------------------------------------------------
     struct WinFlightPlan {
-        float shrink = 1;                 // the factor applied to the path (1: fits)
+        float shrink = 1;                  // the factor applied to the path (1: fits)
         std::vector<engine::Vec3> points;  // the sample points, path units
-        std::vector<int> start_index;     // per card, into `points`
+        std::vector<int> start_index;      // per card, into `points`
         float card_scale = 0.6f;
     };
     // Shrinks `path` in place when it is too wide and lays the flight out.

@@ -271,8 +271,7 @@ Surface CourtSprite(const Box& box, int rank, int suit, const Rgba& color, const
     const Rgba shadow = bold ? color.Mix(Rgba{0, 0, 0, 1}, 0.45) : st.gold;
     DrawFittedText(cr, letter, st.court_font.c_str(), true, cx + 1.6, h * 0.575 + 1.6, w * 0.62,
                    h * 0.42, shadow);
-    DrawFittedText(cr, letter, st.court_font.c_str(), true, cx, h * 0.575, w * 0.62, h * 0.42,
-                   ink);
+    DrawFittedText(cr, letter, st.court_font.c_str(), true, cx, h * 0.575, w * 0.62, h * 0.42, ink);
     // The rule under the monogram, broken by the suit (or a plain lozenge).
     const double rule_y = h - 24;
     SetColor(cr, trim);
@@ -405,12 +404,18 @@ Surface ComposeFace(const std::string& dir, const nlohmann::json& layout, int ca
 
 void MakeFaces(const nlohmann::json& recipe, const std::string& out) {
     const auto& colors = recipe.at("colors");
-    Style st{ColorOf(colors, "paper", "#fbf8f1"),        ColorOf(colors, "paper_edge", "#efe9dc"),
-             ColorOf(colors, "border", "#b8b0a2"),       ColorOf(colors, "red", "#c8102e"),
-             ColorOf(colors, "black", "#1b1d22"),        ColorOf(colors, "gold", "#c9a227"),
-             ColorOf(colors, "court_bg", "#f6efdf"),     recipe.value("rank_font", "DejaVu Sans"),
-             recipe.value("court_font", "DejaVu Serif"), recipe.value("corner_radius", 11.0),
-             recipe.value("court_style", "classic"),    recipe.value("paper_pattern", "plain"),
+    Style st{ColorOf(colors, "paper", "#fbf8f1"),
+             ColorOf(colors, "paper_edge", "#efe9dc"),
+             ColorOf(colors, "border", "#b8b0a2"),
+             ColorOf(colors, "red", "#c8102e"),
+             ColorOf(colors, "black", "#1b1d22"),
+             ColorOf(colors, "gold", "#c9a227"),
+             ColorOf(colors, "court_bg", "#f6efdf"),
+             recipe.value("rank_font", "DejaVu Sans"),
+             recipe.value("court_font", "DejaVu Serif"),
+             recipe.value("corner_radius", 11.0),
+             recipe.value("court_style", "classic"),
+             recipe.value("paper_pattern", "plain"),
              recipe.value("rank_bold", true)};
     const auto& layout = recipe.at("layout");
     const auto& card = layout.at("card");

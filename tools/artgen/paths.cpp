@@ -18,8 +18,8 @@ std::pair<double, double> ShapePoint(const std::string& shape, double t, double 
     const double a = 2 * M_PI * t;
     if (shape == "heart") {
         const double x = 16 * std::pow(std::sin(a), 3);
-        const double y = 13 * std::cos(a) - 5 * std::cos(2 * a) - 2 * std::cos(3 * a) -
-                         std::cos(4 * a);
+        const double y =
+            13 * std::cos(a) - 5 * std::cos(2 * a) - 2 * std::cos(3 * a) - std::cos(4 * a);
         return {x / 17.0, y / 17.0};
     }
     if (shape == "infinity") {

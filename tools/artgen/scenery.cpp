@@ -89,8 +89,8 @@ void MakeBack(const nlohmann::json& recipe, const std::string& out_png) {
         // Art-deco fans from the corners.
         SetColor(cr, gold.WithAlpha(0.5));
         cairo_set_line_width(cr, 1.2);
-        for (auto [x, y] : {std::pair{0.0, 0.0}, {double(w), 0.0}, {0.0, double(h)},
-                            {double(w), double(h)}}) {
+        for (auto [x, y] :
+             {std::pair{0.0, 0.0}, {double(w), 0.0}, {0.0, double(h)}, {double(w), double(h)}}) {
             for (double r = 16; r < 70; r += 9) {
                 cairo_new_sub_path(cr);
                 cairo_arc(cr, x, y, r, 0, 2 * M_PI);

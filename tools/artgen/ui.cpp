@@ -387,7 +387,8 @@ void MakeThemeSheet(const std::vector<std::string>& faces_dirs,
     x = gap;
     for (const std::string& table : tables) {
         Surface picture = ReadPng(table);
-        const double scale = static_cast<double>(table_h) / cairo_image_surface_get_height(picture.get());
+        const double scale =
+            static_cast<double>(table_h) / cairo_image_surface_get_height(picture.get());
         cairo_save(cr);
         cairo_translate(cr, x, y);
         cairo_scale(cr, scale, scale);

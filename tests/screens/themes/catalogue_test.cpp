@@ -13,22 +13,26 @@ TEST(ThemeCatalogue, CardBacks) {
         std::vector<std::vector<std::string>> entries;  // identifier, asset_path, asset_bundle
     };
     const Case cases[] = {
-        {"1,1.png", {{"1", "assets/builds/themes/poker_backgrounds/1.png",
-                      "poker_backgrounds_1.assetbundle"}}},
+        {"1,1.png",
+         {{"1", "assets/builds/themes/poker_backgrounds/1.png",
+           "poker_backgrounds_1.assetbundle"}}},
         // Two fields are enough; the identifier is not trimmed, the picture is.
-        {" 5 ,dir/red.png\r", {{" 5 ", "assets/builds/themes/poker_backgrounds/dir/red.png",
-                                "poker_backgrounds_red.assetbundle"}}},
+        {" 5 ,dir/red.png\r",
+         {{" 5 ", "assets/builds/themes/poker_backgrounds/dir/red.png",
+           "poker_backgrounds_red.assetbundle"}}},
         {"7", {}},
         {"\n\n", {}},
-        {"a,b.png,extra\nb,c.jpg", {{"a", "assets/builds/themes/poker_backgrounds/b.png",
-                                     "poker_backgrounds_b.assetbundle"},
-                                    {"b", "assets/builds/themes/poker_backgrounds/c.jpg",
-                                     "poker_backgrounds_c.assetbundle"}}},
+        {"a,b.png,extra\nb,c.jpg",
+         {{"a", "assets/builds/themes/poker_backgrounds/b.png", "poker_backgrounds_b.assetbundle"},
+          {"b", "assets/builds/themes/poker_backgrounds/c.jpg",
+           "poker_backgrounds_c.assetbundle"}}},
         // A picture whose name is no bundle name is dropped.
-        {"9,Red Felt.png\n2,2.png", {{"2", "assets/builds/themes/poker_backgrounds/2.png",
-                                      "poker_backgrounds_2.assetbundle"}}},
-        {"9,../x.png", {{"9", "assets/builds/themes/poker_backgrounds/../x.png",
-                         "poker_backgrounds_x.assetbundle"}}},
+        {"9,Red Felt.png\n2,2.png",
+         {{"2", "assets/builds/themes/poker_backgrounds/2.png",
+           "poker_backgrounds_2.assetbundle"}}},
+        {"9,../x.png",
+         {{"9", "assets/builds/themes/poker_backgrounds/../x.png",
+           "poker_backgrounds_x.assetbundle"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -48,7 +52,8 @@ TEST(ThemeCatalogue, TableBackgroundsNeedThreeFields) {
     const auto list = ReadPlayBackgrounds("1,t1.png , p1.png\r\n2,2.png");
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0]->identifier, "1");
-    EXPECT_EQ(list[0]->asset_path_thumbnail, "assets/builds/themes/play_backgrounds_thumbnail/t1.png");
+    EXPECT_EQ(list[0]->asset_path_thumbnail,
+              "assets/builds/themes/play_backgrounds_thumbnail/t1.png");
     EXPECT_EQ(list[0]->asset_bundle_thumbnail, "play_backgrounds_thumbnail_t1.assetbundle");
     EXPECT_EQ(list[0]->asset_path, "assets/builds/themes/play_backgrounds/p1.png");
     EXPECT_EQ(list[0]->asset_bundle, "play_backgrounds_p1.assetbundle");
@@ -63,8 +68,8 @@ TEST(ThemeCatalogue, CardFaceSets) {
         const char* nnn;  // nullptr: no entry
     };
     const Case cases[] = {
-        {"a,7", "a", "007"},      {" b , 12 \r", "b", "012"}, {"c,x", "c", "000"},
-        {"d,1234", "d", "1234"},  {"e,+3", "e", "003"},       {"f,", "f", "000"},
+        {"a,7", "a", "007"},           {" b , 12 \r", "b", "012"}, {"c,x", "c", "000"},
+        {"d,1234", "d", "1234"},       {"e,+3", "e", "003"},       {"f,", "f", "000"},
         {"g,99999999999", "g", "000"},  // out of int range reads as 0
         {"h,-5", "h", nullptr},         // "-005" is no bundle name
         {"i", "i", nullptr},
@@ -164,10 +169,10 @@ TEST(ThemeCatalogue, PathCatalogueSkipsMissingAndEmptyFiles) {
     EXPECT_TRUE(list[0]->start_position);
     EXPECT_EQ(list[0]->running_paths.size(), 2u);
     // The name is used as it stands: " a.txt" is another (missing) file.
-    EXPECT_EQ(asked, (std::vector<std::string>{"assets/builds/config/paths/a.txt",
-                                               "assets/builds/config/paths/missing.txt",
-                                               "assets/builds/config/paths/empty.txt",
-                                               "assets/builds/config/paths/ a.txt"}));
+    EXPECT_EQ(asked,
+              (std::vector<std::string>{
+                  "assets/builds/config/paths/a.txt", "assets/builds/config/paths/missing.txt",
+                  "assets/builds/config/paths/empty.txt", "assets/builds/config/paths/ a.txt"}));
 }
 
 TEST(ThemeCatalogue, CloneVector3Rotates) {
@@ -176,8 +181,8 @@ TEST(ThemeCatalogue, CloneVector3Rotates) {
         int start;
         std::vector<float> xs;
     };
-    for (const Case& c : {Case{0, {0, 1, 2}}, Case{1, {1, 2, 0}}, Case{5, {2, 0, 1}},
-                          Case{-1, {2, 0, 1}}}) {
+    for (const Case& c :
+         {Case{0, {0, 1, 2}}, Case{1, {1, 2, 0}}, Case{5, {2, 0, 1}}, Case{-1, {2, 0, 1}}}) {
         const auto rotated = CloneVector3(path, c.start);
         ASSERT_EQ(rotated.size(), 3u);
         for (int i = 0; i < 3; ++i) EXPECT_EQ(rotated[i].x, c.xs[i]) << c.start;

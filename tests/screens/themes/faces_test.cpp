@@ -22,7 +22,8 @@ protected:
     void SetUp() override {
         ThemeTest::SetUp();
         for (const char* name : {"poker_fronts_001.assetbundle", "poker_fronts_002.assetbundle"}) {
-            ASSERT_NE(engine::Bundles().LoadFromFile(engine::Paths::ShippedFolder() / name), nullptr);
+            ASSERT_NE(engine::Bundles().LoadFromFile(engine::Paths::ShippedFolder() / name),
+                      nullptr);
         }
         ThemeHelper::poker_fronts = ThemeConfigs::ReadPokerFronts("1,1\n2,2");
         for (auto& set : ThemeHelper::poker_fronts) set->UpdateSolitaire();
@@ -102,7 +103,8 @@ TEST_F(FaceTest, TheCurrentSetIsFoundByFullPath) {
     ThemeHelper::InstallPokerArt();
     auto sprite = PokerArt::Current().find_sprite("poker_front");
     ASSERT_NE(sprite, nullptr);
-    EXPECT_EQ(Lower(sprite->name), "assets/builds/themes/poker_fronts/001/textures/poker_front.png");
+    EXPECT_EQ(Lower(sprite->name),
+              "assets/builds/themes/poker_fronts/001/textures/poker_front.png");
     PokerArt::Current() = PokerArt();
 }
 

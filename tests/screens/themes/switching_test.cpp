@@ -26,13 +26,18 @@ TEST_F(ThemeTest, SelectionOfEachPart) {
         const char* selected;
         std::set<std::string, std::less<>> on_device;
         bool photo;
-        const char* back;   // identifier shown
+        const char* back;  // identifier shown
         const char* table;
         const char* faces;
     };
     const Case cases[] = {
-        {"2", {"poker_backgrounds_2.assetbundle", "play_backgrounds_2.assetbundle",
-               "poker_fronts_002.assetbundle"}, false, "2", "2", "2"},
+        {"2",
+         {"poker_backgrounds_2.assetbundle", "play_backgrounds_2.assetbundle",
+          "poker_fronts_002.assetbundle"},
+         false,
+         "2",
+         "2",
+         "2"},
         // Chosen bundle not on the device: the first entry.
         {"2", {}, false, "1", "1", "1"},
         {"", {"poker_backgrounds_2.assetbundle"}, false, "1", "1", "1"},
@@ -42,7 +47,8 @@ TEST_F(ThemeTest, SelectionOfEachPart) {
         {"-1", {}, false, "1", "1", "1"},
     };
     ThemeHelper::poker_backgrounds = ThemeConfigs::ReadPokerBackgrounds("1,1.png\n2,2.png");
-    ThemeHelper::play_backgrounds = ThemeConfigs::ReadPlayBackgrounds("1,1.png,1.png\n2,2.png,2.png");
+    ThemeHelper::play_backgrounds =
+        ThemeConfigs::ReadPlayBackgrounds("1,1.png,1.png\n2,2.png,2.png");
     ThemeHelper::poker_fronts = ThemeConfigs::ReadPokerFronts("1,1\n2,2");
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.selected) + (c.photo ? " with photo" : ""));
@@ -116,17 +122,16 @@ TEST_F(ThemeTest, BundleListOrder) {
     ThemeHelper::poker_fronts = ThemeConfigs::ReadPokerFronts("1,4");
     ThemeHelper::theme_skins = ThemeConfigs::ReadThemeSkins("h\n2,1,1,1");
     EXPECT_EQ(ThemeHelper::ThemeBundleList(),
-              (std::vector<std::string>{"play_backgrounds_thumbnail_t.assetbundle",
-                                        "play_backgrounds_p.assetbundle",
-                                        "poker_backgrounds_b.assetbundle",
-                                        "poker_fronts_004_thumbnail.assetbundle",
-                                        "poker_fronts_004.assetbundle",
-                                        "theme_skins_002.assetbundle"}));
+              (std::vector<std::string>{
+                  "play_backgrounds_thumbnail_t.assetbundle", "play_backgrounds_p.assetbundle",
+                  "poker_backgrounds_b.assetbundle", "poker_fronts_004_thumbnail.assetbundle",
+                  "poker_fronts_004.assetbundle", "theme_skins_002.assetbundle"}));
 }
 
 TEST_F(ThemeTest, UnloadListsKeepTheBundleInUse) {
     // Entries 1 and 3 share a picture, so they share a bundle.
-    ThemeHelper::poker_backgrounds = ThemeConfigs::ReadPokerBackgrounds("1,a.png\n2,b.png\n3,a.png");
+    ThemeHelper::poker_backgrounds =
+        ThemeConfigs::ReadPokerBackgrounds("1,a.png\n2,b.png\n3,a.png");
     ThemeHelper::select_theme_config = ThemeHelper::poker_backgrounds[2];
     EXPECT_EQ(ThemeHelper::PokerBackgroundUnloadList(),
               (std::vector<std::string>{"poker_backgrounds_b.assetbundle"}));
@@ -139,7 +144,8 @@ TEST_F(ThemeTest, UnloadListsKeepTheBundleInUse) {
     EXPECT_EQ(ThemeHelper::PokerFrontUnloadList(),
               (std::vector<std::string>{"poker_fronts_002.assetbundle"}));
 
-    ThemeHelper::play_backgrounds = ThemeConfigs::ReadPlayBackgrounds("1,1.png,1.png\n2,2.png,2.png");
+    ThemeHelper::play_backgrounds =
+        ThemeConfigs::ReadPlayBackgrounds("1,1.png,1.png\n2,2.png,2.png");
     EXPECT_EQ(ThemeHelper::PlayBackgroundUnloadList(),
               (std::vector<std::string>{"play_backgrounds_1.assetbundle",
                                         "play_backgrounds_2.assetbundle"}))
@@ -148,9 +154,9 @@ TEST_F(ThemeTest, UnloadListsKeepTheBundleInUse) {
     EXPECT_EQ(ThemeHelper::PlayBackgroundUnloadList().size(), 2u) << "the photo has no bundle";
 
     ThemeHelper::theme_skins = ThemeConfigs::ReadThemeSkins("h\n1,1,1,1\n2,1,1,1\n1,1,1,1");
-    EXPECT_EQ(ThemeHelper::ThemeSkinUnloadList(),
-              (std::vector<std::string>{"theme_skins_001.assetbundle",
-                                        "theme_skins_002.assetbundle"}));
+    EXPECT_EQ(
+        ThemeHelper::ThemeSkinUnloadList(),
+        (std::vector<std::string>{"theme_skins_001.assetbundle", "theme_skins_002.assetbundle"}));
 }
 
 TEST_F(ThemeTest, NewerFaceChoiceReplacesALoadInFlight) {
