@@ -5,9 +5,9 @@
 // missing theme bundles.
 //
 // The theme system calls only this, so its tests hand in a loader that
-// answers when they say; LocalThemeBundles serves the shipped and downloaded
-// copies on the device without any network, which is all the desktop build
-// has. Routine parameters are taken by value (they live in the frame).
+// answers when they say; AssetbundleThemeBundles, the default, is bundle
+// delivery itself (services/bundles). Routine parameters are taken by value
+// (they live in the frame).
 
 #include <cstdint>
 #include <memory>
@@ -39,10 +39,8 @@ public:
     virtual engine::Routine ReadyAssetBundle(std::vector<std::string> names) = 0;
 };
 
-// The copies on the device: Paths::DataFolder()/<name> first, then
-// Paths::ShippedFolder()/<name>. Nothing is ever fetched, so waiting for a
-// bundle that is not on the device ends at once without loading it.
-class LocalThemeBundles : public ThemeBundles {
+// Bundle delivery as the game runs it: AssetbundleHelper.
+class AssetbundleThemeBundles : public ThemeBundles {
 public:
     bool IsAssetbundleAtLocal(std::string_view name) override;
     bool IsAtLocal(std::string_view file_name) override;

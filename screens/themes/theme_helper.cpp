@@ -205,7 +205,7 @@ void ThemeHelper::SetBundles(ThemeBundles* bundles) {
 }
 
 ThemeBundles& ThemeHelper::Bundles() {
-    static LocalThemeBundles local;
+    static AssetbundleThemeBundles local;
     return CustomBundles() ? *CustomBundles() : local;
 }
 
@@ -354,7 +354,7 @@ std::vector<std::string> ThemeHelper::ThemeBundleList() {
 engine::Routine ThemeHelper::DownloadAssetbundles() {
     std::vector<std::string> names = ThemeBundleList();
     engine::Log::Warning("======准备主题资源======");
-    co_await Bundles().ReadyAssetBundle(std::move(names));
+    co_await Bundles().ReadyAssetBundle(names);
     engine::Log::Warning("======主题资源准备完成======");
 }
 

@@ -48,10 +48,10 @@
 #include "engine/core/math.h"
 #include "engine/routine/behaviour.h"
 #include "engine/routine/routine.h"
+#include "framework/core/behaviour_script.h"
 #include "framework/scenes/scene_effect.h"
 #include "screens/themes/theme_bundles.h"
 #include "screens/themes/theme_configs.h"
-#include "screens/widgets/behaviour_script.h"
 
 namespace engine {
 class Object;
@@ -201,7 +201,7 @@ public:
     static void RegisterPokerRoot(engine::Object* root);
     // Every active card under the live registered roots.
     static std::vector<NormalPoker*> ActivePokers();
-    // The bundle delivery the theme uses (null: LocalThemeBundles).
+    // The bundle delivery the theme uses (null: AssetbundleThemeBundles).
     static void SetBundles(ThemeBundles* bundles);
     static ThemeBundles& Bundles();
     static void ResetForTests();
