@@ -2,6 +2,7 @@
 // part, in portrait and landscape, and frames of the win flight; saved as
 // PNGs for people to look at and checked at a few pixels.
 #include <filesystem>
+#include <span>
 
 #include "cardtable/board/normal_poker.h"
 #include "cardtable/board/normal_stack.h"
@@ -21,6 +22,8 @@ template <class Config>
 std::string Id(const std::shared_ptr<Config>& config) {
     return config ? config->identifier : "(none)";
 }
+
+struct ThemeCase;
 
 class ThemeScreenshot : public ThemeTest {
 protected:
@@ -98,36 +101,44 @@ protected:
         Frames(3, 0.02f);
     }
 
+    // One dealt board in that theme, switched to it live, saved and checked.
+    void Shoot(const ThemeCase& c);
+
     std::unique_ptr<engine::UiRuntime> ui_;
     engine::Object* board_object_ = nullptr;
     TableBoard* board_ = nullptr;
 };
 
-TEST_F(ThemeScreenshot, EverySetBackAndTableOnADealtBoard) {
-    struct Case {
-        const char *faces, *back, *table;
-        bool dark_paper;
-    };
-    const Case cases[] = {{"1", "1", "1", false}, {"2", "2", "2", false}, {"3", "3", "3", false},
-                          {"4", "4", "4", true},  {"1", "5", "5", false}, {"2", "6", "1", false}};
-    for (const Case& c : cases) {
-        const std::string name =
-            std::string("faces_") + c.faces + "_back_" + c.back + "_table_" + c.table;
-        SCOPED_TRACE(name);
-        // Portrait only: the headless renderer keeps the size it was made with.
-        for (bool landscape : {false}) {
-            app_.SetScreenSize({1080, 1920});
-            Apply(c.faces, c.back, c.table);
-            EXPECT_EQ(Id(ThemeHelper::current_theme_config), c.faces);
-            EXPECT_EQ(Id(ThemeHelper::select_theme_config), c.back);
-            EXPECT_EQ(Id(ThemeHelper::select_play_background_config), c.table);
-            Save(name + (landscape ? "_landscape.png" : "_portrait.png"));
-            if (!landscape) {
-                const auto paper = TopCardPaper();
-                EXPECT_EQ(paper[0] < 90, c.dark_paper) << paper[0] << "," << paper[1];
-            }
-        }
-    }
+struct ThemeCase {
+    const char *faces, *back, *table;
+    bool dark_paper;
+};
+
+// Between them the two halves show every face set, back and table.
+const ThemeCase kFirstHalf[] = {
+    {"1", "1", "1", false}, {"2", "2", "2", false}, {"3", "3", "3", false}};
+const ThemeCase kSecondHalf[] = {
+    {"4", "4", "4", true}, {"1", "5", "5", false}, {"2", "6", "1", false}};
+
+void ThemeScreenshot::Shoot(const ThemeCase& c) {
+    const std::string name =
+        std::string("faces_") + c.faces + "_back_" + c.back + "_table_" + c.table;
+    SCOPED_TRACE(name);
+    Apply(c.faces, c.back, c.table);
+    EXPECT_EQ(Id(ThemeHelper::current_theme_config), c.faces);
+    EXPECT_EQ(Id(ThemeHelper::select_theme_config), c.back);
+    EXPECT_EQ(Id(ThemeHelper::select_play_background_config), c.table);
+    Save(name + "_portrait.png");
+    const auto paper = TopCardPaper();
+    EXPECT_EQ(paper[0] < 90, c.dark_paper) << paper[0] << "," << paper[1];
+}
+
+TEST_F(ThemeScreenshot, SetsBacksAndTablesOneToThree) {
+    for (const ThemeCase& c : kFirstHalf) Shoot(c);
+}
+
+TEST_F(ThemeScreenshot, SetsBacksAndTablesFourToSix) {
+    for (const ThemeCase& c : kSecondHalf) Shoot(c);
 }
 
 TEST_F(ThemeScreenshot, LiveSwitchOfEachPart) {
