@@ -25,7 +25,9 @@ TweenValue CatmullRom(const TweenValue& p0, const TweenValue& p1, const TweenVal
     return out;
 }
 
-float Distance(const TweenValue& a, const TweenValue& b, std::size_t components) {
+}  // namespace
+
+float PathCurve::Distance(const TweenValue& a, const TweenValue& b, std::size_t components) {
     float sum = 0.0f;
     for (std::size_t c = 0; c < components; ++c) {
         const float d = a.v[c] - b.v[c];
@@ -33,8 +35,6 @@ float Distance(const TweenValue& a, const TweenValue& b, std::size_t components)
     }
     return std::sqrt(sum);
 }
-
-}  // namespace
 
 PathCurve::PathCurve(std::vector<TweenValue> points, std::size_t components, PathType type,
                      bool closed, int resolution)

@@ -38,6 +38,9 @@ public:
     // The control points as the curve uses them (a closed curve repeats its first).
     const std::vector<TweenValue>& Points() const { return points_; }
 
+    // Euclidean distance over the first `components` values.
+    static float Distance(const TweenValue& a, const TweenValue& b, std::size_t components);
+
     // Vector convenience for types with TweenTraits (Vec2, Vec3).
     template <class T>
     static PathCurve Of(const std::vector<T>& points, PathType type, bool closed = false,

@@ -236,15 +236,6 @@ TweenValue Lerp(const TweenValue& a, const TweenValue& b, float t) {
     return out;
 }
 
-float Distance(const TweenValue& a, const TweenValue& b, std::size_t components) {
-    float sum = 0.0f;
-    for (std::size_t c = 0; c < components; ++c) {
-        const float d = a.v[c] - b.v[c];
-        sum += d * d;
-    }
-    return std::sqrt(sum);
-}
-
 void BuildPath(Record& r) {
     // Control points: the start, then the given points (the first skipped when
     // it is the start itself); the curve closes itself back to the start.
@@ -252,7 +243,7 @@ void BuildPath(Record& r) {
     controls.reserve(r.points.size() + 2);
     controls.push_back(r.start);
     for (std::size_t i = 0; i < r.points.size(); ++i) {
-        if (i == 0 && Distance(r.points[0], r.start, r.components) < 1e-4f) continue;
+        if (i == 0 && PathCurve::Distance(r.points[0], r.start, r.components) < 1e-4f) continue;
         controls.push_back(r.points[i]);
     }
     r.curve =

@@ -7,23 +7,12 @@
 
 #include "engine/assets/asset.h"
 #include "engine/base/log.h"
+#include "engine/base/strings.h"
 #include "framework/assets/loader_helper.h"
 
 namespace {
 
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t end = text.find(separator, start);
-        if (end == std::string_view::npos) {
-            parts.push_back(text.substr(start));
-            return parts;
-        }
-        parts.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-}
+using engine::Split;
 
 // Keeps an entry only when its bundle names are safe file names.
 bool AcceptBundles(std::string_view catalogue, std::string_view identifier,
