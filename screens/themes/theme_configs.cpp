@@ -8,7 +8,6 @@
 #include "engine/assets/asset.h"
 #include "engine/base/log.h"
 #include "engine/base/strings.h"
-#include "framework/assets/loader_helper.h"
 
 namespace {
 
@@ -27,20 +26,6 @@ bool AcceptBundles(std::string_view catalogue, std::string_view identifier,
     return true;
 }
 
-std::shared_ptr<const nlohmann::json> LoadTemplate(
-    const std::string& name, std::shared_ptr<const engine::TemplateAsset>& asset_out) {
-    auto asset = Halcyra::Helpers::LoaderHelper::GetAsset<engine::TemplateAsset>(name);
-    asset_out = asset;
-    if (!asset) return nullptr;
-    auto json = nlohmann::json::parse(asset->Text(), nullptr, false);
-    if (json.is_discarded() || !json.is_object()) {
-        engine::Log::Error("Face template '" + name + "' is not a JSON object; ignored");
-        asset_out = nullptr;
-        return nullptr;
-    }
-    return std::make_shared<const nlohmann::json>(std::move(json));
-}
-
 }  // namespace
 
 bool PokerFrontConfig::NormalLoaded() const {
@@ -49,12 +34,6 @@ bool PokerFrontConfig::NormalLoaded() const {
 
 bool PokerFrontConfig::SpecialLoaded() const {
     return poker_special && poker_special_asset && !poker_special_asset->IsDestroyed();
-}
-
-void PokerFrontConfig::UpdateSolitaire() {
-    if (NormalLoaded()) return;
-    poker_normal = LoadTemplate(asset_path + "/poker_normal", poker_normal_asset);
-    poker_special = LoadTemplate(asset_path + "/poker_special", poker_special_asset);
 }
 
 namespace ThemeConfigs {

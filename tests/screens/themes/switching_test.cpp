@@ -21,6 +21,47 @@ void StartWithNothing(ThemeTest* test, engine::App& app) {
     ASSERT_TRUE(done);
 }
 
+// Where each catalogue is read from: "v2/" before the plain folder, the
+// local skin file only when neither has one, the paths from the plain folder.
+TEST_F(ThemeTest, CataloguesComeFromTheirFolders) {
+    LoadTextBundle("catalogues.assetbundle",
+                   {{"assets/builds/config/v2/theme_poker_background_config.csv", "v2,v2.png"},
+                    {"assets/builds/config/theme_poker_background_config.csv", "old,old.png"},
+                    {"assets/builds/config/theme_play_background_config.csv", "t,t.png,t.png"},
+                    {"assets/builds/config/v2/theme_poker_front_config.csv", "f,5"},
+                    {"assets/builds/local/theme_skin_config.csv", "h\nlocal,t,v2,f,40"},
+                    {"assets/builds/config/v2/poker_paths_config.csv", "v2.txt,x,1"},
+                    {"assets/builds/config/poker_paths_config.csv", "p.txt,x,1\nv2.txt,x,1"},
+                    {"assets/builds/config/paths/p.txt", "540 960 640 960"},
+                    {"assets/builds/config/paths/v2.txt", "1 2 3 4"}});
+    StartWithNothing(this, app_);
+    ASSERT_EQ(ThemeHelper::poker_backgrounds.size(), 1u);
+    EXPECT_EQ(ThemeHelper::poker_backgrounds[0]->identifier, "v2");
+    ASSERT_EQ(ThemeHelper::play_backgrounds.size(), 1u);
+    EXPECT_EQ(ThemeHelper::play_backgrounds[0]->identifier, "t");
+    ASSERT_EQ(ThemeHelper::poker_fronts.size(), 1u);
+    EXPECT_EQ(ThemeHelper::poker_fronts[0]->asset_bundle, "poker_fronts_005.assetbundle");
+    ASSERT_EQ(ThemeHelper::theme_skins.size(), 1u);
+    EXPECT_EQ(ThemeHelper::theme_skins[0]->identifier, "local");
+    EXPECT_EQ(ThemeHelper::theme_skins[0]->booster_coins, 40);
+    ASSERT_EQ(ThemeHelper::poker_animations.size(), 2u) << "the paths have no v2 file";
+    EXPECT_EQ(ThemeHelper::poker_animations[0]->identifier, "p.txt");
+    // Empty selections take the first entries.
+    EXPECT_EQ(GameData::Get().select_poker_background, "v2");
+    EXPECT_EQ(GameData::Get().select_play_background, "t");
+    EXPECT_EQ(GameData::Get().select_poker_front, "f");
+    EXPECT_TRUE(ThemeHelper::poker_front_behaviour_script.Get());
+    EXPECT_TRUE(ThemeHelper::poker_background_behaviour_script.Get());
+    EXPECT_TRUE(ThemeHelper::play_background_behaviour_script.Get());
+
+    // A skin file in the config folder wins over the local one.
+    LoadTextBundle("catalogues_2.assetbundle",
+                   {{"assets/builds/config/theme_skin_config.csv", "h\nplain,t,v2,f"}});
+    StartWithNothing(this, app_);
+    ASSERT_EQ(ThemeHelper::theme_skins.size(), 1u);
+    EXPECT_EQ(ThemeHelper::theme_skins[0]->identifier, "plain");
+}
+
 TEST_F(ThemeTest, SelectionOfEachPart) {
     struct Case {
         const char* selected;

@@ -2,7 +2,10 @@
 // A headless app and a bundle loader the test controls: which bundles and
 // files are on the device, and how many frames a load takes.
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <zip.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -87,6 +90,25 @@ protected:
     BehaviourScript* Host() {
         if (!host_) host_ = engine::Object::Create("test_host")->AddComponent<BehaviourScript>();
         return host_;
+    }
+
+    // Writes a bundle of text entries to a scratch folder and loads it.
+    void LoadTextBundle(const std::string& name,
+                        const std::vector<std::pair<std::string, std::string>>& entries) {
+        const auto folder = std::filesystem::temp_directory_path() /
+                            ("velmora_themes_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        const auto file = folder / name;
+        int error = 0;
+        zip_t* archive = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        ASSERT_NE(archive, nullptr);
+        for (const auto& [path, data] : entries) {
+            zip_source_t* source = zip_source_buffer(archive, data.data(), data.size(), 0);
+            ASSERT_GE(zip_file_add(archive, path.c_str(), source, ZIP_FL_ENC_UTF_8), 0);
+        }
+        ASSERT_EQ(zip_close(archive), 0);
+        ASSERT_NE(engine::Bundles().LoadFromFile(file), nullptr);
+        std::filesystem::remove_all(folder);
     }
 
     engine::App app_{engine::AppOptions::Headless()};

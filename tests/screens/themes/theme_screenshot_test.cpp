@@ -103,6 +103,13 @@ protected:
 
     // One dealt board in that theme, switched to it live, saved and checked.
     void Shoot(const ThemeCase& c);
+    void UseLandscape() {
+        app_.SetScreenSize({1920, 1080});
+        ASSERT_TRUE(ui_->GetRenderer().ResizeSoftware(1920, 1080));
+        landscape_ = true;
+        Frames(2, 0.02f);
+    }
+    bool landscape_ = false;
 
     std::unique_ptr<engine::UiRuntime> ui_;
     engine::Object* board_object_ = nullptr;
@@ -128,9 +135,13 @@ void ThemeScreenshot::Shoot(const ThemeCase& c) {
     EXPECT_EQ(Id(ThemeHelper::current_theme_config), c.faces);
     EXPECT_EQ(Id(ThemeHelper::select_theme_config), c.back);
     EXPECT_EQ(Id(ThemeHelper::select_play_background_config), c.table);
-    Save(name + "_portrait.png");
+    Save(name + (landscape_ ? "_landscape.png" : "_portrait.png"));
     const auto paper = TopCardPaper();
     EXPECT_EQ(paper[0] < 90, c.dark_paper) << paper[0] << "," << paper[1];
+    // The felt fills the window whichever way it is turned: a corner is felt,
+    // not the clear colour.
+    const auto corner = Pixel({3, 3});
+    EXPECT_GT(corner[0] + corner[1] + corner[2], 30) << corner[0] << "," << corner[1];
 }
 
 TEST_F(ThemeScreenshot, SetsBacksAndTablesOneToThree) {
@@ -138,6 +149,16 @@ TEST_F(ThemeScreenshot, SetsBacksAndTablesOneToThree) {
 }
 
 TEST_F(ThemeScreenshot, SetsBacksAndTablesFourToSix) {
+    for (const ThemeCase& c : kSecondHalf) Shoot(c);
+}
+
+TEST_F(ThemeScreenshot, LandscapeOneToThree) {
+    UseLandscape();
+    for (const ThemeCase& c : kFirstHalf) Shoot(c);
+}
+
+TEST_F(ThemeScreenshot, LandscapeFourToSix) {
+    UseLandscape();
     for (const ThemeCase& c : kSecondHalf) Shoot(c);
 }
 
