@@ -143,10 +143,15 @@ void RefreshFronts() {
     for (NormalPoker* poker : ThemeHelper::ActivePokers()) poker->StartPokerFront();
 }
 
-// The sprite from a photo file's bytes; null when they do not decode.
+// The sprite from a photo file's bytes; null when they do not decode (not
+// the transparent stand-in a plain decode gives, which would leave every
+// card without a back).
 std::shared_ptr<const engine::Sprite> PhotoSprite(const ThemeBundles::Bytes& bytes) {
+    namespace SpriteExtension = Halcyra::Extensions::SpriteExtension;
     if (!bytes) return nullptr;
-    return Halcyra::Extensions::SpriteExtension::ToSprite(*bytes);
+    auto pixels = SpriteExtension::ToTextureWithEmpty(*bytes);
+    if (!pixels) return nullptr;
+    return SpriteExtension::ToSprite(std::move(pixels));
 }
 
 class FaceResolver : public engine::AssetResolver {

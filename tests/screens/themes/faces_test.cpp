@@ -86,11 +86,41 @@ TEST_F(FaceTest, WithoutTheFigureTemplateCourtsAreNumberCards) {
 }
 
 TEST_F(FaceTest, MissingFigureFallsBackToTheColourPanel) {
-    // A set whose sprites are looked up under a folder that has only some of
-    // them: nothing in the shipped sets is missing, so ask for a name that is.
+    // Set 001 again, as a bundle without its jack of hearts.
+    engine::Bundles().Unload("poker_fronts_001.assetbundle", true);
+    const auto shipped = engine::Paths::ShippedFolder() / "poker_fronts_001.assetbundle";
+    int error = 0;
+    zip_t* source = zip_open(shipped.c_str(), ZIP_RDONLY, &error);
+    ASSERT_NE(source, nullptr);
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(source, 0); ++i) {
+        const std::string name = zip_get_name(source, i, 0);
+        if (name.ends_with("/heart_j.png")) continue;
+        zip_stat_t stat;
+        ASSERT_EQ(zip_stat_index(source, i, 0, &stat), 0);
+        std::string data(stat.size, '\0');
+        zip_file_t* file = zip_fopen_index(source, i, 0);
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(zip_fread(file, data.data(), stat.size), static_cast<zip_int64_t>(stat.size));
+        zip_fclose(file);
+        entries.emplace_back(name, std::move(data));
+    }
+    zip_discard(source);
+    LoadTextBundle("poker_fronts_001.assetbundle", entries);
     PokerFrontConfig& set = *ThemeHelper::poker_fronts[0];
+    set.UpdateSolitaire();
+    ASSERT_TRUE(set.SpecialLoaded());
+    const std::string textures = Lower(set.textures_path) + "/";
+    engine::Object* jack = ThemeHelper::UpdatePokerFront(set, 24, parent_);
+    ASSERT_NE(jack, nullptr);
+    EXPECT_EQ(jack->Name(), "poker_special");
+    EXPECT_EQ(SpriteOf(jack, "number"), textures + "red_poker_11.png");
+    EXPECT_EQ(SpriteOf(jack, "suit_1"), textures + "heart_s.png");
+    EXPECT_EQ(SpriteOf(jack, "suit_2"), textures + "red_j.png");
+    // The queen of the same suit still has its own figure.
+    engine::Object* queen = ThemeHelper::UpdatePokerFront(set, 25, parent_);
+    EXPECT_EQ(SpriteOf(queen, "suit_2"), textures + "heart_q.png");
     EXPECT_EQ(ThemeHelper::FindFaceSprite(set, "Heart_x.png"), nullptr);
-    ASSERT_NE(ThemeHelper::FindFaceSprite(set, "red_j.png"), nullptr);
 }
 
 TEST_F(FaceTest, TheCurrentSetIsFoundByFullPath) {

@@ -1,5 +1,8 @@
 // Which entry each part shows, the first-theme rule, the bundle lists, and
 // switching while loads are still in flight.
+#include "cardtable/board/normal_poker.h"
+#include "cardtable/board/poker_art.h"
+#include "engine/ui/graphic.h"
 #include "theme_fixture.h"
 
 namespace {
@@ -274,6 +277,51 @@ TEST_F(ThemeTest, NothingOnTheDeviceKeepsWhatIsShownAndNeverWaits) {
     EXPECT_EQ(ThemeHelper::current_theme_config, nullptr);
     EXPECT_FALSE(ThemeHelper::play_background_full_scene.Get());
     EXPECT_TRUE(bundles_.loads.empty());
+}
+
+TEST_F(ThemeTest, PhotoBackReachesTheLiveCards) {
+    auto bundle = engine::Bundles().LoadFromFile(engine::Paths::ShippedFolder() /
+                                                 "poker_backgrounds_3.assetbundle");
+    ASSERT_NE(bundle, nullptr);
+    const auto png = bundle->ReadEntry("assets/builds/themes/poker_backgrounds/3.png");
+    ASSERT_TRUE(png);
+    engine::Object* root = engine::Object::Create("play_scene");
+    auto* card = engine::Object::Create("card", root)->AddComponent<NormalPoker>();
+    card->StartPoker(5);
+    ThemeHelper::RegisterPokerRoot(root);
+    ThemeHelper::InstallPokerArt();
+    ThemeHelper::poker_backgrounds = ThemeConfigs::ReadPokerBackgrounds("1,1.png");
+    GameData::Get().select_poker_background = "-1";
+    bundles_.files = {"pick_poker_background.png"};
+
+    struct Case {
+        std::vector<std::uint8_t> bytes;
+        bool decodes;
+    };
+    const Case cases[] = {{*png, true}, {{'n', 'o', 't', ' ', 'p', 'n', 'g'}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.decodes ? "a picture" : "not a picture");
+        bundles_.file_bytes["pick_poker_background.png"] = c.bytes;
+        auto before = std::make_shared<engine::Sprite>();
+        ThemeHelper::poker_background_sprite = before;
+        struct Run {
+            static engine::Routine Go() { co_await ThemeHelper::UpdatePokerBackground(); }
+        };
+        Host()->StartRoutine(Run::Go());
+        Frames(1);
+        ASSERT_NE(ThemeHelper::select_theme_config, nullptr);
+        EXPECT_EQ(ThemeHelper::select_theme_config->identifier, "-1");
+        if (c.decodes) {
+            ASSERT_NE(ThemeHelper::poker_background_sprite, before);
+            EXPECT_EQ(ThemeHelper::poker_background_sprite->Width(), 165);
+        } else {
+            EXPECT_EQ(ThemeHelper::poker_background_sprite, before) << "the back stays";
+        }
+        engine::Object* back = card->poker_background->Find("background");
+        auto* image = back ? back->GetComponent<engine::Image>() : nullptr;
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->sprite, ThemeHelper::poker_background_sprite);
+    }
 }
 
 TEST_F(ThemeTest, DownloadAsksForEveryThemeBundle) {

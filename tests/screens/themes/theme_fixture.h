@@ -6,10 +6,12 @@
 #include <zip.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "cardtable/board/poker_art.h"
 #include "cardtable/records/game_data.h"
 #include "engine/app/app.h"
 #include "engine/assets/bundles.h"
@@ -41,9 +43,15 @@ public:
         for (int i = 0; i < load_frames; ++i) co_await engine::NextFrame();
         Finish(name);
     }
-    engine::Routine LoadingBytes(std::string, std::shared_ptr<Bytes> bytes) override {
-        if (bytes) bytes->reset();
-        co_return;
+    std::map<std::string, std::vector<std::uint8_t>, std::less<>> file_bytes;
+    engine::Routine LoadingBytes(std::string name, std::shared_ptr<Bytes> bytes) override {
+        if (!bytes) co_return;
+        const auto found = file_bytes.find(name);
+        if (found == file_bytes.end()) {
+            bytes->reset();
+        } else {
+            *bytes = found->second;
+        }
     }
     void UnloadAssetBundles(std::span<const std::string> names, bool) override {
         unloaded.assign(names.begin(), names.end());
@@ -76,6 +84,7 @@ protected:
         ThemeHelper::SetBundles(&bundles_);
     }
     void TearDown() override {
+        PokerArt::Current() = PokerArt();
         ThemeHelper::ResetForTests();
         app_.RunFrame(0.02f);
         engine::TweenManager::Reset();

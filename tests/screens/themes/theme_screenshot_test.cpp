@@ -67,10 +67,6 @@ protected:
         ASSERT_TRUE(board_->StartTable(record));
         Frames(40, 0.05f);
     }
-    void TearDown() override {
-        PokerArt::Current() = PokerArt();
-        ThemeTest::TearDown();
-    }
     void Save(const std::string& name) {
         app_.RunFrame(0.02f);
         const auto dir = std::filesystem::path(VELMORA_BINARY_DIR) / "screenshots/themes";
