@@ -458,18 +458,19 @@ void MakeFaces(const nlohmann::json& recipe, const std::string& out) {
     WriteFaceTemplate(out + "/poker_special.prefab", "poker_special", textures, cw, ch, number,
                       small, figure);
 
-    // Preview for the theme screen: three cards fanned out.
+    // Preview for the theme screen: three cards fanned out, all of each card
+    // inside the picture.
     const int tw = 300, th = 260;
     Surface thumb = NewSurface(tw, th);
     Context tc = NewContext(thumb);
     const int cards[3] = {1, 26, 51};
-    const double angles[3] = {-14, 0, 14};
+    const double angles[3] = {-12, 0, 12};
     for (int i = 0; i < 3; ++i) {
         Surface face = ComposeFace(out, layout, cards[i]);
         cairo_save(tc.get());
-        cairo_translate(tc.get(), tw / 2.0 + (i - 1) * 58, th - 14);
+        cairo_translate(tc.get(), tw / 2.0 + (i - 1) * 44, th - 34);
         cairo_rotate(tc.get(), angles[i] * M_PI / 180);
-        cairo_scale(tc.get(), 0.95, 0.95);
+        cairo_scale(tc.get(), 0.78, 0.78);
         RoundedRect(tc.get(), -cw / 2.0 + 2, -ch + 4.0, cw, ch, st.radius);
         SetColor(tc.get(), Rgba{0, 0, 0, 0.25});
         cairo_fill(tc.get());
