@@ -2,6 +2,8 @@
 // switching while loads are still in flight.
 #include "cardtable/board/normal_poker.h"
 #include "cardtable/board/poker_art.h"
+#include "engine/templates/template_library.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "theme_fixture.h"
 
@@ -322,6 +324,46 @@ TEST_F(ThemeTest, PhotoBackReachesTheLiveCards) {
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(image->sprite, ThemeHelper::poker_background_sprite);
     }
+}
+
+TEST_F(ThemeTest, TableBackgroundFillsTheScreenAndHidesOnRequest) {
+    ASSERT_NE(engine::Bundles().LoadFromFile(engine::Paths::ShippedFolder() / "common.assetbundle"),
+              nullptr);
+    bundles_.open_shipped = true;
+    bundles_.on_device = {"play_backgrounds_1.assetbundle", "play_backgrounds_3.assetbundle"};
+    ThemeHelper::play_backgrounds =
+        ThemeConfigs::ReadPlayBackgrounds("1,1.png,1.png\n3,3.png,3.png");
+    struct Run {
+        static engine::Routine Go() { co_await ThemeHelper::UpdatePlayBackground(); }
+    };
+    GameData::Get().select_play_background = "3";
+    Host()->StartRoutine(Run::Go());
+    engine::Object* scene = ThemeHelper::play_background_full_scene.Get();
+    ASSERT_NE(scene, nullptr);
+    auto* image = engine::FindComponent<engine::Image>(scene, "background");
+    auto* scaler = scene->GetComponent<engine::CanvasScaler>();
+    auto* canvas = scene->GetComponent<engine::Canvas>();
+    ASSERT_TRUE(image && scaler && canvas);
+    ASSERT_NE(image->sprite, nullptr);
+    EXPECT_EQ(image->Rect().size_delta.x, 1080);
+    EXPECT_EQ(image->Rect().size_delta.y, 1920);
+    EXPECT_EQ(scaler->reference_resolution.x, 1080);
+    EXPECT_EQ(scaler->reference_resolution.y, 1920);
+    // The felt covers a landscape window too: cropped, never letterboxed.
+    EXPECT_EQ(scaler->match_mode, engine::ScreenMatchMode::Shrink);
+    EXPECT_LT(canvas->sorting_order, 0) << "behind the play canvas";
+    EXPECT_TRUE(canvas->Enabled());
+
+    // A full page over the play screen hides it; a new table keeps it hidden.
+    ThemeHelper::UpdatePlayBackgroundVisable(false);
+    EXPECT_FALSE(canvas->Enabled());
+    GameData::Get().select_play_background = "1";
+    Host()->StartRoutine(Run::Go());
+    EXPECT_EQ(ThemeHelper::play_background_full_scene.Get(), scene) << "made once";
+    EXPECT_FALSE(canvas->Enabled());
+    ThemeHelper::UpdatePlayBackgroundVisable(true);
+    EXPECT_TRUE(canvas->Enabled());
+    EXPECT_EQ(ThemeHelper::select_play_background_config->identifier, "1");
 }
 
 TEST_F(ThemeTest, DownloadAsksForEveryThemeBundle) {
