@@ -64,6 +64,10 @@ PathCurve::PathCurve(std::vector<TweenValue> points, std::size_t components, Pat
 TweenValue PathCurve::AtParameter(float u) const {
     const auto& p = points_;
     const int segments = static_cast<int>(p.size()) - 1;
+    // Points far enough apart to overflow the lengths give no usable
+    // parameter; the start stands in rather than an undefined conversion.
+    if (!std::isfinite(u)) u = 0.0f;
+    u = std::clamp(u, 0.0f, static_cast<float>(segments));
     const int j = std::clamp(static_cast<int>(u), 0, segments - 1);
     const float t = std::clamp(u - static_cast<float>(j), 0.0f, 1.0f);
     if (type_ == PathType::Linear) return Lerp(p[j], p[j + 1], t);
@@ -86,6 +90,11 @@ TweenValue PathCurve::AtFraction(float fraction) const {
     if (points_.empty()) return TweenValue{};
     if (points_.size() < 2 || lengths_.empty()) return points_.front();
     const float total = lengths_.back();
+    // An overflowing length: paced by segment instead of by length.
+    if (!std::isfinite(total)) {
+        const float segments = static_cast<float>(points_.size() - 1);
+        return AtParameter(std::clamp(fraction, 0.0f, 1.0f) * segments);
+    }
     if (!(total > 0.0f)) return points_.back();
     const float wanted = std::clamp(fraction, 0.0f, 1.0f) * total;
     const auto it = std::lower_bound(lengths_.begin(), lengths_.end(), wanted);

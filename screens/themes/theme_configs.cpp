@@ -172,7 +172,10 @@ std::optional<std::vector<engine::Vec3>> ReadPathPoints(std::string_view text) {
         if (!token.empty() && token.front() == '+') token.remove_prefix(1);
         float value = 0;
         const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
-        if (error != std::errc() || end != token.data() + token.size() || !std::isfinite(value)) {
+        // Screen pixels: anything beyond a million is no coordinate (and
+        // would overflow the curve's lengths), so it counts as not a number.
+        if (error != std::errc() || end != token.data() + token.size() || !std::isfinite(value) ||
+            std::abs(value) > 1e6f) {
             return 0.0f;
         }
         return value;

@@ -19,8 +19,8 @@
 // pairs (x, y) within each line, in pixels of the 1080 x 1920 design screen;
 // each pair becomes the point ((x - 540) / 100, (y - 960) / 100, 0) and the
 // path is then centred horizontally. A trailing odd token in a line is
-// ignored; a token that is not a finite number counts as 0. A file without a
-// single pair gives no path.
+// ignored; a token that is not a number, or beyond a million either way,
+// counts as 0. A file without a single pair gives no path.
 
 #include <functional>
 #include <memory>
