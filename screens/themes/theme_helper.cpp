@@ -154,6 +154,33 @@ std::shared_ptr<const engine::Sprite> PhotoSprite(const ThemeBundles::Bytes& byt
     return SpriteExtension::ToSprite(std::move(pixels));
 }
 
+// A part whose bundle is not on the device keeps what it shows (logged);
+// the photo has no bundle.
+bool PartOnDevice(std::string_view part, const std::string& identifier, const std::string& bundle,
+                  std::string_view what_stays) {
+    if (bundle.empty() || ThemeHelper::Bundles().IsAssetbundleAtLocal(bundle)) return true;
+    engine::Log::Warning(std::string(part) + " '" + identifier + "': its bundle '" + bundle +
+                         "' is not on the device; " + std::string(what_stays));
+    return false;
+}
+
+struct Picture {
+    std::shared_ptr<const engine::Sprite> sprite;  // null: missing or unreadable
+};
+
+// A part's picture: the photo file's bytes decoded when it has no bundle,
+// else its bundle loaded and the sprite found by its full path.
+engine::Routine LoadPicture(std::string bundle, std::string path, std::shared_ptr<Picture> out) {
+    if (bundle.empty()) {
+        auto bytes = std::make_shared<ThemeBundles::Bytes>();
+        co_await ThemeHelper::Bundles().LoadingBytes(path, bytes);
+        out->sprite = PhotoSprite(*bytes);
+        co_return;
+    }
+    co_await ThemeHelper::Bundles().LoadingBundle(bundle);
+    out->sprite = Halcyra::Helpers::SpriteHelper::GetSprite(path);
+}
+
 class FaceResolver : public engine::AssetResolver {
 public:
     explicit FaceResolver(PokerFrontConfig& set) : set_(set) {}
@@ -459,52 +486,35 @@ engine::Routine ThemeHelper::UpdatePokerBackground() {
         engine::Log::Warning("No card back in the catalogue; the cards keep their back");
         co_return;
     }
-    if (chosen->asset_bundle.empty()) {
-        select_theme_config = chosen;
-        auto bytes = std::make_shared<ThemeBundles::Bytes>();
-        co_await Bundles().LoadingBytes(chosen->asset_path, bytes);
-        if (auto sprite = PhotoSprite(*bytes)) {
-            poker_background_sprite = std::move(sprite);
-        } else {
-            engine::Log::Warning("The card-back photo could not be read; the back stays");
-        }
+    if (!PartOnDevice("Card back", chosen->identifier, chosen->asset_bundle,
+                      "the cards keep their back")) {
+        co_return;
+    }
+    select_theme_config = chosen;
+    auto picture = std::make_shared<Picture>();
+    co_await LoadPicture(chosen->asset_bundle, chosen->asset_path, picture);
+    if (picture->sprite || !chosen->asset_bundle.empty()) {
+        poker_background_sprite = picture->sprite;
     } else {
-        if (!Bundles().IsAssetbundleAtLocal(chosen->asset_bundle)) {
-            engine::Log::Warning("Card back '" + chosen->identifier + "': its bundle '" +
-                                 chosen->asset_bundle +
-                                 "' is not on the device; the cards keep their back");
-            co_return;
-        }
-        select_theme_config = chosen;
-        co_await Bundles().LoadingBundle(chosen->asset_bundle);
-        poker_background_sprite = Halcyra::Helpers::SpriteHelper::GetSprite(chosen->asset_path);
+        engine::Log::Warning("The card-back photo could not be read; the back stays");
     }
     RefreshBacks();
 }
 
 engine::Routine ThemeHelper::UpdatePlayBackground() {
     CloseButtonGuard guard;
-    std::shared_ptr<const engine::Sprite> sprite;
     std::shared_ptr<PlayBackgroundConfig> chosen = PlayBackground();
     if (!chosen) {
         engine::Log::Warning("No table background in the catalogue; the table stays");
         co_return;
     }
-    if (chosen->asset_bundle.empty()) {
-        select_play_background_config = chosen;
-        auto bytes = std::make_shared<ThemeBundles::Bytes>();
-        co_await Bundles().LoadingBytes(chosen->asset_path, bytes);
-        sprite = PhotoSprite(*bytes);
-    } else {
-        if (!Bundles().IsAssetbundleAtLocal(chosen->asset_bundle)) {
-            engine::Log::Warning("Table '" + chosen->identifier + "': its bundle '" +
-                                 chosen->asset_bundle + "' is not on the device; the table stays");
-            co_return;
-        }
-        select_play_background_config = chosen;
-        co_await Bundles().LoadingBundle(chosen->asset_bundle);
-        sprite = Halcyra::Helpers::SpriteHelper::GetSprite(chosen->asset_path);
+    if (!PartOnDevice("Table", chosen->identifier, chosen->asset_bundle, "the table stays")) {
+        co_return;
     }
+    select_play_background_config = chosen;
+    auto picture = std::make_shared<Picture>();
+    co_await LoadPicture(chosen->asset_bundle, chosen->asset_path, picture);
+    const std::shared_ptr<const engine::Sprite> sprite = picture->sprite;
     engine::Object* scene = play_background_full_scene.Get();
     if (!scene) {
         scene = Halcyra::UI::TemplateInstancer::Instantiate(kFullSceneTemplate);
@@ -533,9 +543,7 @@ engine::Routine ThemeHelper::UpdatePokerFront() {
         engine::Log::Warning("No card-face set in the catalogue; the faces stay");
         co_return;
     }
-    if (!Bundles().IsAssetbundleAtLocal(chosen->asset_bundle)) {
-        engine::Log::Warning("Card faces '" + chosen->identifier + "': its bundle '" +
-                             chosen->asset_bundle + "' is not on the device; the faces stay");
+    if (!PartOnDevice("Card faces", chosen->identifier, chosen->asset_bundle, "the faces stay")) {
         co_return;
     }
     co_await Bundles().LoadingBundleWithAzure(chosen->asset_bundle);
