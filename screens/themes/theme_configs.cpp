@@ -26,6 +26,22 @@ bool AcceptBundles(std::string_view catalogue, std::string_view identifier,
     return true;
 }
 
+// One entry per line with at least `min_fields` fields, from line
+// `first_line` on; `fill` completes the entry and says whether to keep it.
+template <class Entry, class Fill>
+std::vector<std::shared_ptr<Entry>> ReadRows(std::string_view text, std::size_t min_fields,
+                                             std::size_t first_line, Fill fill) {
+    std::vector<std::shared_ptr<Entry>> list;
+    const auto lines = Split(text, '\n');
+    for (std::size_t i = first_line; i < lines.size(); ++i) {
+        const auto fields = Split(lines[i], ',');
+        if (fields.size() < min_fields) continue;
+        auto entry = std::make_shared<Entry>();
+        if (fill(fields, *entry)) list.push_back(std::move(entry));
+    }
+    return list;
+}
+
 }  // namespace
 
 bool PokerFrontConfig::NormalLoaded() const {
@@ -80,90 +96,66 @@ bool IsBundleName(std::string_view name) {
 }
 
 PokerBackgrounds ReadPokerBackgrounds(std::string_view text) {
-    PokerBackgrounds list;
-    for (std::string_view line : Split(text, '\n')) {
-        const auto fields = Split(line, ',');
-        if (fields.size() < 2) continue;
-        auto entry = std::make_shared<PokerBackgroundConfig>();
-        const std::string_view picture = Trim(fields[1]);
-        entry->identifier = std::string(fields[0]);
-        entry->asset_path = "assets/builds/themes/poker_backgrounds/" + std::string(picture);
-        entry->asset_bundle = "poker_backgrounds_" + FileStem(picture) + ".assetbundle";
-        if (!AcceptBundles(kPokerBackgroundFile, entry->identifier, {entry->asset_bundle})) {
-            continue;
-        }
-        list.push_back(std::move(entry));
-    }
-    return list;
+    return ReadRows<PokerBackgroundConfig>(
+        text, 2, 0, [](const std::vector<std::string>& fields, PokerBackgroundConfig& entry) {
+            const std::string_view picture = Trim(fields[1]);
+            entry.identifier = fields[0];
+            entry.asset_path = "assets/builds/themes/poker_backgrounds/" + std::string(picture);
+            entry.asset_bundle = "poker_backgrounds_" + FileStem(picture) + ".assetbundle";
+            return AcceptBundles(kPokerBackgroundFile, entry.identifier, {entry.asset_bundle});
+        });
 }
 
 PlayBackgrounds ReadPlayBackgrounds(std::string_view text) {
-    PlayBackgrounds list;
-    for (std::string_view line : Split(text, '\n')) {
-        const auto fields = Split(line, ',');
-        if (fields.size() < 3) continue;
-        auto entry = std::make_shared<PlayBackgroundConfig>();
-        const std::string_view thumbnail = Trim(fields[1]);
-        const std::string_view picture = Trim(fields[2]);
-        entry->identifier = std::string(fields[0]);
-        entry->asset_path_thumbnail =
-            "assets/builds/themes/play_backgrounds_thumbnail/" + std::string(thumbnail);
-        entry->asset_bundle_thumbnail =
-            "play_backgrounds_thumbnail_" + FileStem(thumbnail) + ".assetbundle";
-        entry->asset_path = "assets/builds/themes/play_backgrounds/" + std::string(picture);
-        entry->asset_bundle = "play_backgrounds_" + FileStem(picture) + ".assetbundle";
-        if (!AcceptBundles(kPlayBackgroundFile, entry->identifier,
-                           {entry->asset_bundle, entry->asset_bundle_thumbnail})) {
-            continue;
-        }
-        list.push_back(std::move(entry));
-    }
-    return list;
+    return ReadRows<PlayBackgroundConfig>(
+        text, 3, 0, [](const std::vector<std::string>& fields, PlayBackgroundConfig& entry) {
+            const std::string_view thumbnail = Trim(fields[1]);
+            const std::string_view picture = Trim(fields[2]);
+            entry.identifier = fields[0];
+            entry.asset_path_thumbnail =
+                "assets/builds/themes/play_backgrounds_thumbnail/" + std::string(thumbnail);
+            entry.asset_bundle_thumbnail =
+                "play_backgrounds_thumbnail_" + FileStem(thumbnail) + ".assetbundle";
+            entry.asset_path = "assets/builds/themes/play_backgrounds/" + std::string(picture);
+            entry.asset_bundle = "play_backgrounds_" + FileStem(picture) + ".assetbundle";
+            return AcceptBundles(kPlayBackgroundFile, entry.identifier,
+                                 {entry.asset_bundle, entry.asset_bundle_thumbnail});
+        });
 }
 
 PokerFronts ReadPokerFronts(std::string_view text) {
-    PokerFronts list;
-    for (std::string_view line : Split(text, '\n')) {
-        const auto fields = Split(line, ',');
-        if (fields.size() < 2) continue;
-        const std::string nnn = ThreeDigits(ReadInt(fields[1]));
-        const std::string root = "Assets/Builds/themes/poker_fronts/" + nnn;
-        auto entry = std::make_shared<PokerFrontConfig>();
-        entry->identifier = std::string(Trim(fields[0]));
-        entry->asset_path = root + "/prefabs";
-        entry->textures_path = root + "/textures";
-        entry->asset_bundle = "poker_fronts_" + nnn + ".assetbundle";
-        entry->asset_bundle_thumbnail = "poker_fronts_" + nnn + "_thumbnail.assetbundle";
-        entry->poker_front_thumbnail = root + "/poker_front_thumbnail.png";
-        if (!AcceptBundles(kPokerFrontFile, entry->identifier,
-                           {entry->asset_bundle, entry->asset_bundle_thumbnail})) {
-            continue;
-        }
-        list.push_back(std::move(entry));
-    }
-    return list;
+    return ReadRows<PokerFrontConfig>(
+        text, 2, 0, [](const std::vector<std::string>& fields, PokerFrontConfig& entry) {
+            const std::string nnn = ThreeDigits(ReadInt(fields[1]));
+            const std::string root = "Assets/Builds/themes/poker_fronts/" + nnn;
+            entry.identifier = std::string(Trim(fields[0]));
+            entry.asset_path = root + "/prefabs";
+            entry.textures_path = root + "/textures";
+            entry.asset_bundle = "poker_fronts_" + nnn + ".assetbundle";
+            entry.asset_bundle_thumbnail = "poker_fronts_" + nnn + "_thumbnail.assetbundle";
+            entry.poker_front_thumbnail = root + "/poker_front_thumbnail.png";
+            return AcceptBundles(kPokerFrontFile, entry.identifier,
+                                 {entry.asset_bundle, entry.asset_bundle_thumbnail});
+        });
 }
 
 ThemeSkins ReadThemeSkins(std::string_view text) {
-    ThemeSkins list;
-    const auto lines = Split(text, '\n');
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        const auto fields = Split(lines[i], ',');
-        if (fields.size() < 4) continue;
-        const std::string nnn = ThreeDigits(ReadInt(fields[0]));
-        auto entry = std::make_shared<ThemeSkinConfig>();
-        entry->identifier = std::string(Trim(fields[0]));
-        entry->asset_bundle = "theme_skins_" + nnn + ".assetbundle";
-        entry->thumbnail = "Assets/Builds/themes/theme_skins/" + nnn + "/theme_skin_thumbnail.png";
-        entry->play_background = std::string(Trim(fields[1]));
-        entry->poker_background = std::string(Trim(fields[2]));
-        entry->poker_front = std::string(Trim(fields[3]));
-        entry->booster_coins = fields.size() > 4 ? ReadInt(fields[4]) : 0;
-        if (!AcceptBundles(kSkinFile, entry->identifier, {entry->asset_bundle})) continue;
-        entry->skin_index = static_cast<int>(list.size()) + 1;
-        list.push_back(std::move(entry));
-    }
-    return list;
+    int accepted = 0;
+    return ReadRows<ThemeSkinConfig>(
+        text, 4, 1, [&accepted](const std::vector<std::string>& fields, ThemeSkinConfig& entry) {
+            const std::string nnn = ThreeDigits(ReadInt(fields[0]));
+            entry.identifier = std::string(Trim(fields[0]));
+            entry.asset_bundle = "theme_skins_" + nnn + ".assetbundle";
+            entry.thumbnail =
+                "Assets/Builds/themes/theme_skins/" + nnn + "/theme_skin_thumbnail.png";
+            entry.play_background = std::string(Trim(fields[1]));
+            entry.poker_background = std::string(Trim(fields[2]));
+            entry.poker_front = std::string(Trim(fields[3]));
+            entry.booster_coins = fields.size() > 4 ? ReadInt(fields[4]) : 0;
+            if (!AcceptBundles(kSkinFile, entry.identifier, {entry.asset_bundle})) return false;
+            entry.skin_index = ++accepted;
+            return true;
+        });
 }
 
 std::optional<std::vector<engine::Vec3>> ReadPathPoints(std::string_view text) {
