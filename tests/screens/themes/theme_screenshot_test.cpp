@@ -99,6 +99,7 @@ protected:
 
     // One dealt board in that theme, switched to it live, saved and checked.
     void Shoot(const ThemeCase& c);
+    void Fly(const std::string& prefix, std::initializer_list<float> times);
     void UseLandscape() {
         app_.SetScreenSize({1920, 1080});
         ASSERT_TRUE(ui_->GetRenderer().ResizeSoftware(1920, 1080));
@@ -159,7 +160,6 @@ TEST_F(ThemeScreenshot, LandscapeFourToSix) {
 }
 
 TEST_F(ThemeScreenshot, LiveSwitchOfEachPart) {
-    app_.SetScreenSize({1080, 1920});
     Apply("1", "1", "1");
     Save("switch_0_before.png");
     GameData::Get().select_poker_front = "4";
@@ -184,8 +184,8 @@ TEST_F(ThemeScreenshot, LiveSwitchOfEachPart) {
     EXPECT_GT(felt[0], felt[1] + 20) << "burgundy felt";
 }
 
-TEST_F(ThemeScreenshot, FramesOfTheWinFlight) {
-    app_.SetScreenSize({1080, 1920});
+// Flies the first 52 live cards along the heart, saving a frame at each time.
+void ThemeScreenshot::Fly(const std::string& prefix, std::initializer_list<float> times) {
     Apply("3", "2", "4");
     std::vector<engine::Handle<NormalPoker>> cards;
     for (NormalPoker* poker : ThemeHelper::ActivePokers()) {
@@ -194,6 +194,7 @@ TEST_F(ThemeScreenshot, FramesOfTheWinFlight) {
         poker->StartAlpha(1);
         cards.emplace_back(poker);
     }
+    ASSERT_EQ(cards.size(), 52u);
     ThemeHelper::poker_animations = {ThemeHelper::poker_animations[0]};  // the heart
     struct Run {
         static engine::Routine Go(engine::Handle<engine::Object> board,
@@ -204,13 +205,26 @@ TEST_F(ThemeScreenshot, FramesOfTheWinFlight) {
     Host()->StartRoutine(Run::Go(board_object_->GetHandle(), cards));
     float t = 0;
     int shot = 0;
-    for (float at : {0.6f, 1.4f, 2.6f}) {
+    for (float at : times) {
         while (t < at) {
             app_.RunFrame(0.02f);
             t += 0.02f;
         }
-        Save("flight_" + std::to_string(shot++) + ".png");
+        Save(prefix + std::to_string(shot++) + ".png");
     }
+    NormalPoker* first = cards.front().Get();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetObject()->Parent(), board_object_);
+    EXPECT_NEAR(first->GetObject()->Rect().local_scale.x, landscape_ ? 0.3f : 0.6f, 1e-4f);
+}
+
+TEST_F(ThemeScreenshot, FramesOfTheWinFlight) {
+    Fly("flight_", {0.6f, 1.4f, 2.6f});
+}
+
+TEST_F(ThemeScreenshot, WinFlightInLandscape) {
+    UseLandscape();
+    Fly("flight_landscape_", {2.0f});
 }
 
 }  // namespace
