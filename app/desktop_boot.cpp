@@ -5,7 +5,6 @@
 
 #include "app/desktop_ads.h"
 #include "app/scripted_play.h"
-#include "cardtable/board/poker_art.h"
 #include "cardtable/controller/solitaire_board.h"
 #include "cardtable/levels/level_records.h"
 #include "cardtable/records/game_data.h"
@@ -20,8 +19,6 @@
 #include "engine/prefs/preference_store.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
-#include "engine/ui/graphic.h"
-#include "framework/assets/sprite_helper.h"
 #include "framework/dialogs/loading_scene.h"
 #include "framework/scenes/my_scene_manager.h"
 #include "framework/scenes/scene_effect.h"
@@ -36,6 +33,7 @@
 #include "screens/device/special_device_helper.h"
 #include "screens/device/system_info_helper.h"
 #include "screens/layout/orientation_helper.h"
+#include "screens/themes/theme_helper.h"
 #include "services/ads/my_ad_helper.h"
 #include "services/attribution/attribution_helper.h"
 #include "services/bundles/assetbundle_helper.h"
@@ -46,16 +44,12 @@
 namespace {
 
 // Loaded in this order at start, each from its downloaded copy when it has
-// one (see AssetbundleHelper); the theme bundles hold the default card faces,
-// back and table until the theme catalogue takes over their loading.
+// one (see AssetbundleHelper); the theme bundles are ThemeHelper's.
 constexpr std::array kStartBundles = {
     "local.assetbundle",
     "config.assetbundle",
     "play_shader.assetbundle",
     "common.assetbundle",
-    "poker_fronts_001.assetbundle",
-    "poker_backgrounds_1.assetbundle",
-    "play_backgrounds_1.assetbundle",
 };
 
 // Ten columns 168.75 units apart span 1687.5 board units; the board is
@@ -137,6 +131,7 @@ engine::Routine DesktopBoot::Running() {
     co_await LevelRecords::SolutionStartInitialized(FirebaseHelper::GetIntValue("vip_start_level"));
     co_await DeepLinkHelper::StartInitialized();
     co_await LevelBeatHelper::StartInitialized();
+    co_await ThemeHelper::StartInitialized();
     StatisticsHelper::StartRepair();
     StatisticsHelper::NewDaily();
     co_await MyAdHelper::WaitForStartAd();
@@ -186,18 +181,14 @@ void DesktopBoot::FinishLoading() {
 }
 
 void DesktopBoot::BuildTable() {
-    PokerArt::UseLoadedBundles();
+    // The table background, card back and faces are the theme's.
+    ThemeHelper::InstallPokerArt();
 
     engine::Object* canvas = engine::Object::Create("play_canvas");
     canvas->AddComponent<engine::Canvas>();
     canvas->AddComponent<engine::CanvasScaler>();
     canvas->AddComponent<engine::GraphicRaycaster>();
-    engine::Object* table = engine::Object::Create("play_background", canvas);
-    table->Rect().StretchToParent();
-    auto* felt = table->AddComponent<engine::Image>();
-    felt->sprite = Halcyra::Helpers::SpriteHelper::GetSprite("play_backgrounds/1.png");
-    felt->raycast_target = false;
-    if (!felt->sprite) felt->color = engine::Color::FromBytes(21, 96, 52);
+    ThemeHelper::RegisterPokerRoot(canvas);
 
     canvas_ = canvas->GetHandle();
     StartGame(GameToPlay());
@@ -241,6 +232,7 @@ void DesktopBoot::StartGame(SolitaireStart record) {
         }
     });
     OrientationHelper::ShowBanner();
+    ThemeHelper::InstallWinAnimation(*board);
     board_ = engine::Handle<SolitaireBoard>(board);
     board->StartRoutine(board->StartBoard(nullptr, std::move(record)));
 }

@@ -32,6 +32,7 @@
 
 #include "engine/core/handle.h"
 #include "engine/tween/ease.h"
+#include "engine/tween/path_curve.h"
 #include "engine/tween/tween_value.h"
 
 namespace engine {
@@ -40,11 +41,6 @@ enum class LoopType : std::uint8_t {
     Restart,      // each loop starts again from the start value
     Yoyo,         // every other loop plays backwards
     Incremental,  // each loop continues from where the last one ended
-};
-
-enum class PathType : std::uint8_t {
-    CatmullRom,  // a smooth curve through every point
-    Linear,      // straight segments between the points
 };
 
 // A tween's id: none, an integer (usually an object's instance id) or a text.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/base/log.h"
+#include "engine/tween/path_curve.h"
 
 namespace engine {
 namespace {
@@ -77,7 +78,7 @@ struct Record {
     TweenValue end;
     TweenValue change;
     std::vector<TweenValue> points;  // keyframe offsets or path control points
-    std::vector<float> lengths;      // path: cumulative arc length per sample
+    PathCurve curve;                 // path: the curve through the control points
     PathType path_type = PathType::CatmullRom;
     bool path_closed = false;
     int path_resolution = 10;
@@ -235,96 +236,24 @@ TweenValue Lerp(const TweenValue& a, const TweenValue& b, float t) {
     return out;
 }
 
-TweenValue CatmullRom(const TweenValue& p0, const TweenValue& p1, const TweenValue& p2,
-                      const TweenValue& p3, float t) {
-    const float t2 = t * t;
-    const float t3 = t2 * t;
-    TweenValue out;
-    for (int c = 0; c < 4; ++c) {
-        out.v[c] = 0.5f * (2.0f * p1.v[c] + (-p0.v[c] + p2.v[c]) * t +
-                           (2.0f * p0.v[c] - 5.0f * p1.v[c] + 4.0f * p2.v[c] - p3.v[c]) * t2 +
-                           (-p0.v[c] + 3.0f * p1.v[c] - 3.0f * p2.v[c] + p3.v[c]) * t3);
-    }
-    return out;
-}
-
-float Distance(const TweenValue& a, const TweenValue& b, std::size_t components) {
-    float sum = 0.0f;
-    for (std::size_t c = 0; c < components; ++c) {
-        const float d = a.v[c] - b.v[c];
-        sum += d * d;
-    }
-    return std::sqrt(sum);
-}
-
-// The path point at parameter u in [0, segments]: segment floor(u), local fraction.
-TweenValue PathPoint(const Record& r, float u) {
-    const auto& p = r.points;
-    const int segments = static_cast<int>(p.size()) - 1;
-    int j = std::clamp(static_cast<int>(u), 0, segments - 1);
-    const float t = std::clamp(u - static_cast<float>(j), 0.0f, 1.0f);
-    if (r.path_type == PathType::Linear) return Lerp(p[j], p[j + 1], t);
-    auto extrapolate = [](const TweenValue& a, const TweenValue& b) {
-        TweenValue out;
-        for (int c = 0; c < 4; ++c) out.v[c] = 2.0f * a.v[c] - b.v[c];
-        return out;
-    };
-    // Closed paths repeat their first point at the end; the neighbours wrap.
-    const TweenValue before = j > 0           ? p[j - 1]
-                              : r.path_closed ? p[segments - 1 >= 0 ? segments - 1 : 0]
-                                              : extrapolate(p[0], p[1]);
-    const TweenValue after = j + 2 <= segments ? p[j + 2]
-                             : r.path_closed   ? p[std::min(1, segments)]
-                                               : extrapolate(p[segments], p[segments - 1]);
-    return CatmullRom(before, p[j], p[j + 1], after, t);
-}
-
 void BuildPath(Record& r) {
     // Control points: the start, then the given points (the first skipped when
-    // it is the start itself), then the start again for a closed path.
+    // it is the start itself); the curve closes itself back to the start.
     std::vector<TweenValue> controls;
     controls.reserve(r.points.size() + 2);
     controls.push_back(r.start);
     for (std::size_t i = 0; i < r.points.size(); ++i) {
-        if (i == 0 && Distance(r.points[0], r.start, r.components) < 1e-4f) continue;
+        if (i == 0 && PathCurve::Distance(r.points[0], r.start, r.components) < 1e-4f) continue;
         controls.push_back(r.points[i]);
     }
-    if (r.path_closed && controls.size() > 1) controls.push_back(r.start);
-    r.points = std::move(controls);
-    r.lengths.clear();
-    if (r.points.size() < 2) return;
-    const int segments = static_cast<int>(r.points.size()) - 1;
-    const int resolution = std::max(1, r.path_resolution);
-    r.lengths.reserve(static_cast<std::size_t>(segments * resolution + 1));
-    r.lengths.push_back(0.0f);
-    TweenValue previous = r.points[0];
-    float total = 0.0f;
-    for (int j = 0; j < segments; ++j) {
-        for (int k = 1; k <= resolution; ++k) {
-            const float u = static_cast<float>(j) + static_cast<float>(k) / resolution;
-            const TweenValue point = PathPoint(r, u);
-            total += Distance(previous, point, r.components);
-            r.lengths.push_back(total);
-            previous = point;
-        }
-    }
+    r.curve =
+        PathCurve(std::move(controls), r.components, r.path_type, r.path_closed, r.path_resolution);
+    r.points = r.curve.Points();
 }
 
 TweenValue EvaluatePath(const Record& r, float share) {
-    if (r.points.size() < 2 || r.lengths.empty()) return r.start;
-    const int resolution = std::max(1, r.path_resolution);
-    const float total = r.lengths.back();
-    if (!(total > 0.0f)) return r.points.back();
-    const float wanted = std::clamp(share, 0.0f, 1.0f) * total;
-    const auto it = std::lower_bound(r.lengths.begin(), r.lengths.end(), wanted);
-    std::size_t k = static_cast<std::size_t>(it - r.lengths.begin());
-    if (k == 0) return r.points.front();
-    if (k >= r.lengths.size()) return r.points.back();
-    const float l0 = r.lengths[k - 1];
-    const float l1 = r.lengths[k];
-    const float f = l1 > l0 ? (wanted - l0) / (l1 - l0) : 0.0f;
-    const float u = (static_cast<float>(k - 1) + f) / static_cast<float>(resolution);
-    return PathPoint(r, u);
+    if (r.curve.Points().size() < 2) return r.start;
+    return r.curve.AtFraction(share);
 }
 
 TweenValue EvaluateKeyframes(const Record& r, float share) {

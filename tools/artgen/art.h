@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmora::artgen {
 
@@ -80,6 +81,13 @@ void MakeSkinThumbnail(const std::string& faces_dir, const std::string& back_png
 void MakeSheet(const std::string& faces_dir, const std::string& back_png,
                const std::string& table_png, const std::string& out_png,
                const std::string& out_half_png, const std::string& ui_dir);
+
+// A win-flight path file from a parametric shape.
+void MakePath(const nlohmann::json& recipe, const std::string& out_txt);
+// Every face set (a row of cards each), card back and table on one sheet.
+void MakeThemeSheet(const std::vector<std::string>& faces_dirs,
+                    const std::vector<std::string>& backs, const std::vector<std::string>& tables,
+                    const std::string& out_png);
 
 // One composed face as the game's face builder lays it out (base, rank,
 // small suit, centre), for previews. `faces_dir` holds the face sprites.

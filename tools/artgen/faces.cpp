@@ -35,6 +35,13 @@ struct Style {
     Rgba paper, paper_edge, border, red, black, gold, court_bg;
     std::string rank_font, court_font;
     double radius = 11;
+    // "classic": tinted panel, gold frame; "ornate": double frame with corner
+    // scrolls; "bold": a solid panel in the suit's colour with paper-coloured
+    // ink; "night": the classic panel drawn for a dark face.
+    std::string court_style = "classic";
+    // "plain", or "linen": a fine crossed weave printed on the paper.
+    std::string paper_pattern = "plain";
+    bool rank_bold = true;
 };
 
 // One rank glyph, every rank at the same cap height so a column of overlapped
@@ -44,7 +51,7 @@ Surface RankSprite(const Box& box, std::string_view rank, const Style& st, const
     Context c = NewContext(s);
     cairo_t* cr = c.get();
     cairo_select_font_face(cr, st.rank_font.c_str(), CAIRO_FONT_SLANT_NORMAL,
-                           CAIRO_FONT_WEIGHT_BOLD);
+                           st.rank_bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, 100);
     cairo_text_extents_t ref;
     cairo_text_extents(cr, "8", &ref);
@@ -178,26 +185,53 @@ void Lily(cairo_t* cr, double cx, double top, const Rgba& gold, const Rgba& jewe
 
 // A framed court panel: emblem, monogram, a rule with the suit; `suit` 0 is
 // the colour-only fallback used when a suit's own figure is missing.
+// A curl in a panel corner: two quarter arcs and a dot, turned by `quarter`.
+void CornerScroll(cairo_t* cr, double x, double y, int quarter, const Rgba& ink) {
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_rotate(cr, quarter * M_PI / 2);
+    cairo_set_line_width(cr, 1.2);
+    SetColor(cr, ink);
+    cairo_new_path(cr);
+    cairo_move_to(cr, 0, 22);
+    cairo_curve_to(cr, 0, 8, 8, 0, 22, 0);
+    cairo_stroke(cr);
+    cairo_new_path(cr);
+    cairo_arc(cr, 9, 9, 5, M_PI, 2.5 * M_PI);
+    cairo_stroke(cr);
+    cairo_arc(cr, 9, 9, 1.8, 0, 2 * M_PI);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+// A framed court panel: emblem, monogram, a rule with the suit; `suit` 0 is
+// the colour-only fallback used when a suit's own figure is missing.
 Surface CourtSprite(const Box& box, int rank, int suit, const Rgba& color, const Style& st) {
     Surface s = NewSurface(box.w, box.h);
     Context c = NewContext(s);
     cairo_t* cr = c.get();
     const double w = box.w, h = box.h, cx = w / 2;
+    const bool bold = st.court_style == "bold";
+    const bool ornate = st.court_style == "ornate";
+    // In the bold style the panel is the suit's colour and the ink is paper.
+    const Rgba ink = bold ? st.paper : color;
+    const Rgba trim = bold ? st.paper.WithAlpha(0.85) : st.gold;
     RoundedRect(cr, 1.5, 1.5, w - 3, h - 3, 9);
     cairo_pattern_t* bg = cairo_pattern_create_linear(0, 0, 0, h);
-    Rgba tint = st.court_bg.Mix(color, 0.06);
+    Rgba tint = bold ? color.Mix(Rgba{1, 1, 1, 1}, 0.08) : st.court_bg.Mix(color, 0.06);
     cairo_pattern_add_color_stop_rgba(bg, 0, tint.r, tint.g, tint.b, 1);
-    Rgba low = st.court_bg.Mix(color, 0.16);
+    Rgba low = bold ? color.Mix(Rgba{0, 0, 0, 1}, 0.18) : st.court_bg.Mix(color, 0.16);
     cairo_pattern_add_color_stop_rgba(bg, 1, low.r, low.g, low.b, 1);
     cairo_set_source(cr, bg);
     cairo_fill_preserve(cr);
     cairo_pattern_destroy(bg);
-    // Faint lattice inside the frame.
+    // Faint lattice inside the frame (finer in the ornate style).
     cairo_save(cr);
     cairo_clip_preserve(cr);
-    SetColor(cr, color.WithAlpha(0.07));
+    SetColor(cr, ink.WithAlpha(bold ? 0.1 : 0.07));
     cairo_set_line_width(cr, 1);
-    for (double d = -h; d < w + h; d += 11) {
+    const double step = ornate ? 7 : 11;
+    for (double d = -h; d < w + h; d += step) {
         cairo_move_to(cr, d, 0);
         cairo_line_to(cr, d + h, h);
         cairo_move_to(cr, d + h, 0);
@@ -205,31 +239,42 @@ Surface CourtSprite(const Box& box, int rank, int suit, const Rgba& color, const
     }
     cairo_stroke(cr);
     cairo_restore(cr);
-    SetColor(cr, color);
+    SetColor(cr, bold ? color.Mix(Rgba{0, 0, 0, 1}, 0.35) : color);
     cairo_set_line_width(cr, 2.4);
     cairo_stroke(cr);
     RoundedRect(cr, 6, 6, w - 12, h - 12, 6);
-    SetColor(cr, st.gold);
+    SetColor(cr, trim);
     cairo_set_line_width(cr, 1.1);
     cairo_stroke(cr);
+    if (ornate) {
+        RoundedRect(cr, 9, 9, w - 18, h - 18, 4);
+        SetColor(cr, color.WithAlpha(0.55));
+        cairo_set_line_width(cr, 0.8);
+        cairo_stroke(cr);
+        CornerScroll(cr, 11, 11, 0, st.gold);
+        CornerScroll(cr, w - 11, 11, 1, st.gold);
+        CornerScroll(cr, w - 11, h - 11, 2, st.gold);
+        CornerScroll(cr, 11, h - 11, 3, st.gold);
+    }
 
-    const Rgba jewel = color;
+    const Rgba jewel = bold ? st.paper : color;
+    const Rgba metal = bold ? st.paper : st.gold;
     if (rank == 13) {
-        Crown(cr, cx, 12, st.gold, jewel);
+        Crown(cr, cx, 12, metal, bold ? color : jewel);
     } else if (rank == 12) {
-        Tiara(cr, cx, 13, st.gold, jewel);
+        Tiara(cr, cx, 13, metal, bold ? color : jewel);
     } else {
-        Lily(cr, cx, 12, st.gold, jewel);
+        Lily(cr, cx, 12, metal, bold ? color : jewel);
     }
     const char* letter = rank == 13 ? "K" : rank == 12 ? "Q" : "J";
     // A gold offset shadow reads as engraving and stays crisp when the card is small.
+    const Rgba shadow = bold ? color.Mix(Rgba{0, 0, 0, 1}, 0.45) : st.gold;
     DrawFittedText(cr, letter, st.court_font.c_str(), true, cx + 1.6, h * 0.575 + 1.6, w * 0.62,
-                   h * 0.42, st.gold);
-    DrawFittedText(cr, letter, st.court_font.c_str(), true, cx, h * 0.575, w * 0.62, h * 0.42,
-                   color);
+                   h * 0.42, shadow);
+    DrawFittedText(cr, letter, st.court_font.c_str(), true, cx, h * 0.575, w * 0.62, h * 0.42, ink);
     // The rule under the monogram, broken by the suit (or a plain lozenge).
     const double rule_y = h - 24;
-    SetColor(cr, st.gold);
+    SetColor(cr, trim);
     cairo_set_line_width(cr, 1.3);
     cairo_move_to(cr, cx - 44, rule_y);
     cairo_line_to(cr, cx - 13, rule_y);
@@ -237,12 +282,14 @@ Surface CourtSprite(const Box& box, int rank, int suit, const Rgba& color, const
     cairo_line_to(cr, cx + 44, rule_y);
     cairo_stroke(cr);
     if (suit >= 1) {
-        DrawSuit(cr, suit, cx - 9, rule_y - 9, 18, color, false);
-        for (auto [x, y] : {std::pair{12.0, 12.0}, {w - 24, 12.0}}) {
-            DrawSuit(cr, suit, x, y, 12, color, false);
+        DrawSuit(cr, suit, cx - 9, rule_y - 9, 18, ink, false);
+        if (!ornate) {
+            for (auto [x, y] : {std::pair{12.0, 12.0}, {w - 24, 12.0}}) {
+                DrawSuit(cr, suit, x, y, 12, ink, false);
+            }
         }
     } else {
-        DrawSuit(cr, 4, cx - 7, rule_y - 7, 14, st.gold, false);
+        DrawSuit(cr, 4, cx - 7, rule_y - 7, 14, trim, false);
     }
     return s;
 }
@@ -261,6 +308,28 @@ Surface BaseFace(int w, int h, const Style& st) {
     SetColor(cr, st.border);
     cairo_set_line_width(cr, 1.5);
     cairo_stroke(cr);
+    if (st.paper_pattern == "linen") {
+        RoundedRect(cr, 2, 2, w - 4, h - 4, st.radius - 1);
+        cairo_save(cr);
+        cairo_clip(cr);
+        SetColor(cr, st.border.WithAlpha(0.09));
+        cairo_set_line_width(cr, 0.6);
+        for (double x = 0; x < w; x += 3) {
+            cairo_move_to(cr, x, 0);
+            cairo_line_to(cr, x, h);
+        }
+        for (double y = 0; y < h; y += 3) {
+            cairo_move_to(cr, 0, y);
+            cairo_line_to(cr, w, y);
+        }
+        cairo_stroke(cr);
+        cairo_restore(cr);
+        // A thin printed border inside the edge, as old decks have.
+        RoundedRect(cr, 4.5, 4.5, w - 9, h - 9, st.radius - 3);
+        SetColor(cr, st.border.WithAlpha(0.55));
+        cairo_set_line_width(cr, 0.8);
+        cairo_stroke(cr);
+    }
     AddGrain(s, 0.008, 7);
     return s;
 }
@@ -335,11 +404,19 @@ Surface ComposeFace(const std::string& dir, const nlohmann::json& layout, int ca
 
 void MakeFaces(const nlohmann::json& recipe, const std::string& out) {
     const auto& colors = recipe.at("colors");
-    Style st{ColorOf(colors, "paper", "#fbf8f1"),        ColorOf(colors, "paper_edge", "#efe9dc"),
-             ColorOf(colors, "border", "#b8b0a2"),       ColorOf(colors, "red", "#c8102e"),
-             ColorOf(colors, "black", "#1b1d22"),        ColorOf(colors, "gold", "#c9a227"),
-             ColorOf(colors, "court_bg", "#f6efdf"),     recipe.value("rank_font", "DejaVu Sans"),
-             recipe.value("court_font", "DejaVu Serif"), recipe.value("corner_radius", 11.0)};
+    Style st{ColorOf(colors, "paper", "#fbf8f1"),
+             ColorOf(colors, "paper_edge", "#efe9dc"),
+             ColorOf(colors, "border", "#b8b0a2"),
+             ColorOf(colors, "red", "#c8102e"),
+             ColorOf(colors, "black", "#1b1d22"),
+             ColorOf(colors, "gold", "#c9a227"),
+             ColorOf(colors, "court_bg", "#f6efdf"),
+             recipe.value("rank_font", "DejaVu Sans"),
+             recipe.value("court_font", "DejaVu Serif"),
+             recipe.value("corner_radius", 11.0),
+             recipe.value("court_style", "classic"),
+             recipe.value("paper_pattern", "plain"),
+             recipe.value("rank_bold", true)};
     const auto& layout = recipe.at("layout");
     const auto& card = layout.at("card");
     const int cw = card.at(0).get<int>(), ch = card.at(1).get<int>();
@@ -381,18 +458,19 @@ void MakeFaces(const nlohmann::json& recipe, const std::string& out) {
     WriteFaceTemplate(out + "/poker_special.prefab", "poker_special", textures, cw, ch, number,
                       small, figure);
 
-    // Preview for the theme screen: three cards fanned out.
+    // Preview for the theme screen: three cards fanned out, all of each card
+    // inside the picture.
     const int tw = 300, th = 260;
     Surface thumb = NewSurface(tw, th);
     Context tc = NewContext(thumb);
     const int cards[3] = {1, 26, 51};
-    const double angles[3] = {-14, 0, 14};
+    const double angles[3] = {-12, 0, 12};
     for (int i = 0; i < 3; ++i) {
         Surface face = ComposeFace(out, layout, cards[i]);
         cairo_save(tc.get());
-        cairo_translate(tc.get(), tw / 2.0 + (i - 1) * 58, th - 14);
+        cairo_translate(tc.get(), tw / 2.0 + (i - 1) * 44, th - 34);
         cairo_rotate(tc.get(), angles[i] * M_PI / 180);
-        cairo_scale(tc.get(), 0.95, 0.95);
+        cairo_scale(tc.get(), 0.78, 0.78);
         RoundedRect(tc.get(), -cw / 2.0 + 2, -ch + 4.0, cw, ch, st.radius);
         SetColor(tc.get(), Rgba{0, 0, 0, 0.25});
         cairo_fill(tc.get());

@@ -8,6 +8,8 @@
 //   velmora_artgen ads   <recipe.json> <out dir>
 //   velmora_artgen skin  <faces dir> <back.png> <table thumbnail.png> <out.png>
 //   velmora_artgen sheet <faces dir> <back.png> <table.png> <out.png> <out_half.png> [ui dir]
+//   velmora_artgen path  <recipe.json> <out.txt>
+//   velmora_artgen themes <out.png> faces <dir>... backs <png>... tables <png>...
 // Exit status 1 with one line naming the problem on a bad recipe or file.
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
@@ -16,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "art.h"
 
@@ -66,6 +69,20 @@ int main(int argc, char** argv) {
             MakeSkinThumbnail(argv[2], argv[3], argv[4], argv[5]);
         } else if (mode == "sheet" && (argc == 7 || argc == 8)) {
             MakeSheet(argv[2], argv[3], argv[4], argv[5], argv[6], argc == 8 ? argv[7] : "");
+        } else if (mode == "path" && argc == 4) {
+            MakePath(ReadRecipe(argv[2]), argv[3]);
+        } else if (mode == "themes" && argc > 3) {
+            std::vector<std::string> lists[3];
+            int list = -1;
+            for (int i = 3; i < argc; ++i) {
+                const std::string word = argv[i];
+                if (word == "faces" || word == "backs" || word == "tables") {
+                    list = word == "faces" ? 0 : word == "backs" ? 1 : 2;
+                } else if (list >= 0) {
+                    lists[list].push_back(word);
+                }
+            }
+            MakeThemeSheet(lists[0], lists[1], lists[2], argv[2]);
         } else {
             std::fprintf(stderr,
                          "usage: velmora_artgen faces|back|table|ui|dialogs|completed|sheet ... "

@@ -40,20 +40,84 @@ void MakeBack(const nlohmann::json& recipe, const std::string& out_png) {
     cairo_pattern_destroy(g);
     cairo_save(cr);
     cairo_clip(cr);
-    // Lattice of small lozenges.
+    // The printed field: lozenges, stripes, dots, waves, checks or rings.
+    const std::string kind = recipe.value("pattern", "lozenge");
     SetColor(cr, pattern.WithAlpha(0.55));
-    const double step = 13;
-    for (double y = inset; y < h; y += step) {
-        for (double x = inset + (static_cast<int>((y - inset) / step) % 2) * step / 2; x < w;
-             x += step) {
-            cairo_move_to(cr, x, y - 3.6);
-            cairo_line_to(cr, x + 3.6, y);
-            cairo_line_to(cr, x, y + 3.6);
-            cairo_line_to(cr, x - 3.6, y);
-            cairo_close_path(cr);
+    if (kind == "stripes") {
+        cairo_set_line_width(cr, 4);
+        for (double d = -h; d < w + h; d += 11) {
+            cairo_move_to(cr, d, 0);
+            cairo_line_to(cr, d + h, h);
         }
+        cairo_stroke(cr);
+        SetColor(cr, gold.WithAlpha(0.25));
+        cairo_set_line_width(cr, 1);
+        for (double d = -h + 5.5; d < w + h; d += 11) {
+            cairo_move_to(cr, d, 0);
+            cairo_line_to(cr, d + h, h);
+        }
+        cairo_stroke(cr);
+    } else if (kind == "dots") {
+        const double step = 12;
+        for (double y = inset; y < h; y += step) {
+            const double shift = (static_cast<int>((y - inset) / step) % 2) * step / 2;
+            for (double x = inset + shift; x < w; x += step) {
+                cairo_new_sub_path(cr);
+                cairo_arc(cr, x, y, 2.6, 0, 2 * M_PI);
+            }
+        }
+        cairo_fill(cr);
+    } else if (kind == "waves") {
+        cairo_set_line_width(cr, 2.2);
+        for (double y = inset; y < h + 10; y += 9) {
+            cairo_move_to(cr, 0, y);
+            for (double x = 0; x <= w; x += 2) cairo_line_to(cr, x, y + 3.2 * std::sin(x / 7.0));
+        }
+        cairo_stroke(cr);
+    } else if (kind == "checker") {
+        const double step = 10;
+        for (double y = inset; y < h; y += step) {
+            for (double x = inset; x < w; x += step) {
+                if ((static_cast<int>((x - inset) / step) + static_cast<int>((y - inset) / step)) %
+                        2 ==
+                    0) {
+                    cairo_rectangle(cr, x, y, step, step);
+                }
+            }
+        }
+        cairo_fill(cr);
+        // Art-deco fans from the corners.
+        SetColor(cr, gold.WithAlpha(0.5));
+        cairo_set_line_width(cr, 1.2);
+        for (auto [x, y] :
+             {std::pair{0.0, 0.0}, {double(w), 0.0}, {0.0, double(h)}, {double(w), double(h)}}) {
+            for (double r = 16; r < 70; r += 9) {
+                cairo_new_sub_path(cr);
+                cairo_arc(cr, x, y, r, 0, 2 * M_PI);
+            }
+        }
+        cairo_stroke(cr);
+    } else if (kind == "rings") {
+        cairo_set_line_width(cr, 1.6);
+        for (double r = 6; r < h; r += 7) {
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, w / 2.0, h / 2.0, r, 0, 2 * M_PI);
+        }
+        cairo_stroke(cr);
+    } else {
+        const double step = 13;
+        for (double y = inset; y < h; y += step) {
+            for (double x = inset + (static_cast<int>((y - inset) / step) % 2) * step / 2; x < w;
+                 x += step) {
+                cairo_move_to(cr, x, y - 3.6);
+                cairo_line_to(cr, x + 3.6, y);
+                cairo_line_to(cr, x, y + 3.6);
+                cairo_line_to(cr, x - 3.6, y);
+                cairo_close_path(cr);
+            }
+        }
+        cairo_fill(cr);
     }
-    cairo_fill(cr);
     cairo_restore(cr);
     // Thin gold rule inside the field.
     RoundedRect(cr, inset + 4, inset + 4, w - 2 * inset - 8, h - 2 * inset - 8, radius - 6);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 
 #include "art.h"
 
@@ -337,6 +338,67 @@ void MakeSheet(const std::string& faces_dir, const std::string& back_png,
     cairo_pattern_set_filter(cairo_get_source(hc.get()), CAIRO_FILTER_GOOD);
     cairo_paint(hc.get());
     WritePng(half, out_half_png);
+}
+
+}  // namespace velmora::artgen
+
+namespace velmora::artgen {
+
+void MakeThemeSheet(const std::vector<std::string>& faces_dirs,
+                    const std::vector<std::string>& backs, const std::vector<std::string>& tables,
+                    const std::string& out_png) {
+    if (faces_dirs.empty()) throw std::runtime_error("the theme sheet needs a face set");
+    std::ifstream layout_file(faces_dirs.front() + "/face_layout.json");
+    const auto first_layout = nlohmann::json::parse(layout_file);
+    const int cw = first_layout.at("card").at(0).get<int>();
+    const int ch = first_layout.at("card").at(1).get<int>();
+    const int gap = 14;
+    // Per face set: ace, ten and the three courts of one suit, then of another.
+    const int cards[] = {1, 10, 11, 12, 13, 14, 23, 24, 25, 26, 27, 40, 52};
+    const int cols = 13;
+    const int table_h = 2 * ch, table_w = table_h * 9 / 16;
+    const int width = gap + cols * (cw + gap);
+    const int rows_h = static_cast<int>(faces_dirs.size()) * (ch + gap);
+    const int height = gap + rows_h + (ch + gap) + (table_h + gap);
+    Surface sheet = NewSurface(width, height);
+    Context c = NewContext(sheet);
+    cairo_t* cr = c.get();
+    SetColor(cr, Rgba{0.11, 0.13, 0.16, 1});
+    cairo_paint(cr);
+    int y = gap;
+    for (const std::string& dir : faces_dirs) {
+        std::ifstream file(dir + "/face_layout.json");
+        const auto layout = nlohmann::json::parse(file);
+        for (int i = 0; i < cols; ++i) {
+            Surface face = ComposeFace(dir, layout, cards[i]);
+            cairo_set_source_surface(cr, face.get(), gap + i * (cw + gap), y);
+            cairo_paint(cr);
+        }
+        y += ch + gap;
+    }
+    int x = gap;
+    for (const std::string& back : backs) {
+        Surface picture = ReadPng(back);
+        cairo_set_source_surface(cr, picture.get(), x, y);
+        cairo_paint(cr);
+        x += cw + gap;
+    }
+    y += ch + gap;
+    x = gap;
+    for (const std::string& table : tables) {
+        Surface picture = ReadPng(table);
+        const double scale =
+            static_cast<double>(table_h) / cairo_image_surface_get_height(picture.get());
+        cairo_save(cr);
+        cairo_translate(cr, x, y);
+        cairo_scale(cr, scale, scale);
+        cairo_set_source_surface(cr, picture.get(), 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        x += table_w + gap;
+    }
+    WritePng(sheet, out_png);
 }
 
 }  // namespace velmora::artgen
