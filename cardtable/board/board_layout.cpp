@@ -75,7 +75,7 @@ void FindOrBuildTable(engine::Object* board, BoardContext& context) {
 void SavePilesInto(const BoardContext& context, SolitaireStart& record) {
     record.collect_pokers.assign(context.collect_stacks.size(), {});
     for (std::size_t i = 0; i < context.collect_stacks.size(); ++i) {
-        for (NormalPoker* poker : context.collect_stacks[i]->SavedPokers()) {
+        for (NormalPoker* poker : context.collect_stacks[i]->current_pokers) {
             record.collect_pokers[i].push_back(poker->poker_index);
         }
     }

@@ -14,7 +14,7 @@ void CollectStack::StartStack(BoardContext* board, int number,
     stack_number = number;
     for (NormalPoker* poker : current_pokers) engine::Object::Destroy(poker->GetObject());
     current_pokers.clear();
-    incoming_pokers.clear();
+    flying_pokers.clear();
     if (!number_pokers) return;
     for (int value : *number_pokers) {
         const int card = value < 0 ? -value : value;
@@ -29,24 +29,27 @@ void CollectStack::StartStack(BoardContext* board, int number,
     }
 }
 
-void CollectStack::ReservePokers(const std::vector<NormalPoker*>& pokers) {
+void CollectStack::ClaimPokers(const std::vector<NormalPoker*>& pokers, bool flying) {
+    ScoreSystem* score = solitaire_board ? solitaire_board->score_system : nullptr;
     for (NormalPoker* poker : pokers) {
-        if (std::find(incoming_pokers.begin(), incoming_pokers.end(), poker) ==
-            incoming_pokers.end()) {
-            incoming_pokers.push_back(poker);
+        if (!poker || Contains(poker)) continue;
+        current_pokers.push_back(poker);
+        poker->ClearInput();
+        if (flying) {
+            flying_pokers.push_back(poker);
+            if (score) score->AppendHeldScore(10);
+        } else {
+            if (score) score->AppendScore(poker, 10);
+            pile_motion::MoveUnder(poker, GetObject());
+            pile_motion::FlyTo(poker, {0, 0}, 0);
+            poker->VisablePokerFront();
+            poker->CollectPoker();
         }
     }
 }
 
-std::vector<NormalPoker*> CollectStack::SavedPokers() const {
-    std::vector<NormalPoker*> out = current_pokers;
-    out.insert(out.end(), incoming_pokers.begin(), incoming_pokers.end());
-    return out;
-}
-
 void CollectStack::AppendPoker(NormalPoker* poker, AnimationPoker animation_poker) {
-    std::erase(incoming_pokers, poker);
-    current_pokers.push_back(poker);
+    ClaimPokers({poker}, true);
     pile_motion::MoveUnder(poker, GetObject());
     poker->GetObject()->SetAsLastSibling();
     poker->ClearInput();
@@ -56,9 +59,9 @@ void CollectStack::AppendPoker(NormalPoker* poker, AnimationPoker animation_poke
         CollectStack* stack = self.Get();
         NormalPoker* landed = card.Get();
         if (!stack || !landed) return;
-        if (stack->solitaire_board && stack->solitaire_board->score_system) {
-            stack->solitaire_board->score_system->AppendScore(landed, 10);
-        }
+        // An undo may have taken the card back while it flew; its points
+        // went back with it.
+        if (!stack->Land(landed)) return;
         landed->CollectPoker();
     };
     if (animation_poker) {
@@ -66,6 +69,16 @@ void CollectStack::AppendPoker(NormalPoker* poker, AnimationPoker animation_poke
     } else {
         AnimationPokerDefault(poker, arrived);
     }
+}
+
+bool CollectStack::Land(NormalPoker* poker) {
+    const auto found = std::find(flying_pokers.begin(), flying_pokers.end(), poker);
+    if (found == flying_pokers.end()) return false;
+    flying_pokers.erase(found);
+    if (solitaire_board && solitaire_board->score_system) {
+        solitaire_board->score_system->ReleaseHeldScore(10);
+    }
+    return true;
 }
 
 void CollectStack::AnimationPokerDefault(NormalPoker* poker, std::function<void()> call_back) {
@@ -103,9 +116,7 @@ void CollectStack::StepAppendPoker(NormalPoker* poker) {
 
 void CollectStack::StepRemovePokers(const std::vector<NormalPoker*>& pokers) {
     RemoveFromList(pokers);
-    std::erase_if(incoming_pokers, [&](NormalPoker* held) {
-        return std::find(pokers.begin(), pokers.end(), held) != pokers.end();
-    });
+    for (NormalPoker* poker : pokers) Land(poker);
 }
 
 CollectStack* CollectStack::FirstFree(const std::vector<CollectStack*>& stacks) {

@@ -87,19 +87,35 @@ void NormalStack::RemovePokers(const std::vector<NormalPoker*>& pokers) {
 }
 
 void NormalStack::NextPoker() {
-    if (current_pokers.empty()) return;
+    if (NormalPoker* top = TurnTopByLogic(false)) ShowTurnedPoker(top);
+}
+
+NormalPoker* NormalStack::TurnTopByLogic(bool hold_points) {
+    if (current_pokers.empty()) return nullptr;
     NormalPoker* top = current_pokers.back();
-    if (top->poker_opening) return;
+    if (top->poker_opening) return nullptr;
     BoardContext* board = solitaire_board;
     if (board && board->step_buffer_system) {
         board->step_buffer_system->Append<AppendScoreBuffer>(10);
     }
-    if (board && board->score_system) board->score_system->AppendScore(top, 10);
+    if (board && board->score_system) {
+        if (hold_points) {
+            board->score_system->AppendHeldScore(10);
+        } else {
+            board->score_system->AppendScore(top, 10);
+        }
+    }
     if (board && board->step_buffer_system) board->step_buffer_system->Append<OpenPokerBuffer>(top);
     top->poker_opening = true;
-    top->OpenPokerFrontWithAnimation();
-    if (board && board->disable_system) board->disable_system->DisableDrag(0.25f);
     if (board) board->OpenPoker(top);
+    return top;
+}
+
+void NormalStack::ShowTurnedPoker(NormalPoker* poker) {
+    poker->OpenPokerFrontWithAnimation();
+    if (solitaire_board && solitaire_board->disable_system) {
+        solitaire_board->disable_system->DisableDrag(0.25f);
+    }
 }
 
 void NormalStack::AppendPokers(const std::vector<NormalPoker*>& pokers) {

@@ -50,7 +50,14 @@ public:
     std::vector<NormalPoker*> NextPokers(NormalPoker* poker) const;
     void RemovePokers(const std::vector<NormalPoker*>& pokers);
     void RemovePokersByLogic(const std::vector<NormalPoker*>& pokers) { RemoveFromList(pokers); }
+    // Turns a face-down top card face-up: 10 points and its undo records.
     void NextPoker();
+    // NextPoker's state change alone (records, points, the face-up flag,
+    // the missions' report); returns the card, or null when the top was not
+    // face-down. With `hold_points` the label counts the points later.
+    NormalPoker* TurnTopByLogic(bool hold_points);
+    // NextPoker's visible half: the turn and its short drag lock.
+    void ShowTurnedPoker(NormalPoker* poker);
     void AppendPokers(const std::vector<NormalPoker*>& pokers);
     void UpdateLayouts();
     void RevokePokers();

@@ -79,7 +79,7 @@ cardtable::rules::Board TableBoard::Snapshot() const {
         board.stock[board.stock_count++] = static_cast<std::int8_t>(poker->poker_index);
     }
     for (std::size_t i = 0; i < collect_stacks.size() && i < board.foundations.size(); ++i) {
-        const auto saved = collect_stacks[i]->SavedPokers();
+        const auto& saved = collect_stacks[i]->current_pokers;
         board.foundations[i] =
             saved.empty() ? 0 : static_cast<std::int8_t>(saved.front()->poker_suit);
     }
@@ -120,22 +120,24 @@ void TableBoard::StartCollect(NormalStack* stack) {
     if (!foundation) return;
     run.resize(13);
     stack->RemovePokersByLogic(run);
-    foundation->ReservePokers(run);
     for (NormalPoker* poker : run) {
         if (step_buffer_system) {
             step_buffer_system->Append<AppendScoreBuffer>(10);
             step_buffer_system->Append<StackBuffer>(poker, stack, foundation);
         }
     }
-    if (GetObject()->ActiveInHierarchy()) {
+    const bool flying = GetObject()->ActiveInHierarchy();
+    foundation->ClaimPokers(run, flying);
+    NormalPoker* turned = stack->TurnTopByLogic(false);
+    if (flying) {
         ++collections_in_flight_;
         StartRoutine(CollectRunning(stack, foundation, std::move(run)));
+        if (turned) stack->ShowTurnedPoker(turned);
         return;
     }
-    for (NormalPoker* poker : run) foundation->AppendPoker(poker);
+    if (turned) turned->VisablePokerFront();
     stack->UpdatePokers();
     stack->UpdateLayouts();
-    stack->NextPoker();
     SaveBoard();
 }
 
@@ -150,7 +152,6 @@ engine::Routine TableBoard::CollectRunning(NormalStack* stack, CollectStack* fou
     }
     stack->UpdatePokers();
     stack->RevokePokers();
-    stack->NextPoker();
     LevelCompletedByAllPokerOpen();
     --collections_in_flight_;
     co_await engine::WaitForSeconds(0.7f);

@@ -8,21 +8,12 @@
 #include "cardtable/board/normal_poker.h"
 #include "cardtable/board/normal_stack.h"
 #include "cardtable/controller/solitaire_board.h"
-#include "cardtable/undo/step_buffer_system.h"
 #include "engine/core/object.h"
 #include "engine/tween/tween.h"
 
 namespace CollectEffectHelper {
 
 namespace {
-
-// The card's 10 points, then its move: undone newest first, the move goes
-// back before its points.
-void Record(SolitaireBoard& board, NormalPoker* poker, NormalStack& column, CollectStack& pile) {
-    if (!board.step_buffer_system) return;
-    board.step_buffer_system->Append<AppendScoreBuffer>(10);
-    board.step_buffer_system->Append<StackBuffer>(poker, &column, &pile);
-}
 
 void FlyAlong(NormalPoker* poker, std::vector<engine::Vec2> points, float seconds,
               std::function<void()> call_back) {
@@ -56,8 +47,9 @@ engine::Routine CollectRunning(SolitaireBoard& board, CollectStack& collect_stac
 engine::Routine DefaultRunning(SolitaireBoard& board, CollectStack& collect_stack,
                                NormalStack& normal_stack, std::vector<NormalPoker*> run) {
     const int layer = board.GetLayer();
+    (void)normal_stack;
     for (NormalPoker* poker : run) {
-        Record(board, poker, normal_stack, collect_stack);
+        if (!collect_stack.Contains(poker)) continue;
         pile_motion::LiftLayer(poker, 1.0f, layer + 1);
         collect_stack.AppendPoker(poker);
         board.disable_system->Disable(0.1f);
@@ -69,8 +61,9 @@ engine::Routine SnakeRunning(SolitaireBoard& board, CollectStack& collect_stack,
                              NormalStack& normal_stack, std::vector<NormalPoker*> run) {
     const int layer = board.GetLayer();
     int order = layer + 14;
+    (void)normal_stack;
     for (NormalPoker* poker : run) {
-        Record(board, poker, normal_stack, collect_stack);
+        if (!collect_stack.Contains(poker)) continue;
         pile_motion::LiftLayer(poker, 1.0f, order--);
         collect_stack.AppendPoker(poker, AnimationSnake);
         board.disable_system->Disable(0.1f);
@@ -80,12 +73,13 @@ engine::Routine SnakeRunning(SolitaireBoard& board, CollectStack& collect_stack,
 
 engine::Routine TogetherRunning(SolitaireBoard& board, CollectStack& collect_stack,
                                 NormalStack& normal_stack, std::vector<NormalPoker*> run) {
+    (void)normal_stack;
     const int layer = board.GetLayer();
     if (!run.empty() && run.front()) {
         const engine::Vec2 gather = run.front()->LocalPosition();
         int order = layer + 14;
         for (NormalPoker* poker : run) {
-            Record(board, poker, normal_stack, collect_stack);
+            if (!collect_stack.Contains(poker)) continue;
             pile_motion::LiftLayer(poker, 0.3f, order--);
             pile_motion::KillMotion(poker);
             engine::RectTransform* rect = &poker->GetObject()->Rect();
@@ -98,6 +92,7 @@ engine::Routine TogetherRunning(SolitaireBoard& board, CollectStack& collect_sta
         co_await engine::WaitForSeconds(0.4f);
     }
     for (NormalPoker* poker : run) {
+        if (!collect_stack.Contains(poker)) continue;
         pile_motion::LiftLayer(poker, 0.45f, layer + 15);
         collect_stack.AppendPoker(poker, AnimationTogether);
         co_await engine::WaitForSeconds(0.035f);

@@ -1,9 +1,10 @@
 #pragma once
 // CollectEffectHelper: the three animations of a run collection.
 //
-// Each hands the run's cards (Ace first) to the foundation one by one and
-// records them for undo; the foundation credits each card's 10 points when
-// its fly-in ends. They differ only in how the cards travel:
+// Each hands the run's cards (Ace first) to the foundation one by one. The
+// collection has already put them on the foundation with their points and
+// undo records; the animations only fly them in, and skip a card an undo
+// has taken back meanwhile. They differ only in how the cards travel:
 //   DefaultRunning   one after another, 0.03 s apart, the foundation's own fly-in
 //   SnakeRunning     one after another, 0.05 s apart, on a curling path
 //   TogetherRunning  the run first gathers on its Ace, then the cards fly in

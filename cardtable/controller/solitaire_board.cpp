@@ -237,6 +237,9 @@ void SolitaireBoard::BeginBoard(BaseScene* play_scene, SolitaireStart record) {
     step_buffer_system = nullptr;
     history_ = std::make_unique<StepBufferSystem>(*this, solitaire_start.string_buffer);
     step_buffer_system = history_.get();
+    // A game saved in the quarter second between the move that finished a
+    // run and the run's claim comes back with the run in its column.
+    if (restored) CollectSystem::ClaimFinishedRuns(*this);
     // A quit during the deal animation must still find the deal.
     if (!restored) {
         GameData::Get().string_play_data = solitaire_start.ToJsonString();
@@ -364,12 +367,10 @@ void SolitaireBoard::SaveBoard() {
 
 void SolitaireBoard::SaveBoardWithPlayTime() {
     if (!Available() || record_generation_ != GameData::Generation()) return;
-    // The score and move count go with the time, so quitting right after an
-    // undo or a collection restores neither a stale score nor an extra move.
-    solitaire_start.play_time = timing_system->play_second();
-    solitaire_start.play_moves = moves_system->play_moves;
-    solitaire_start.play_scores = score_system->total_score;
-    solitaire_start.reverse_clone_data = true;
+    // The whole game, not the time alone: a score or move count written
+    // beside the piles of an older save would not match them (a collection
+    // restored twice, points counted twice).
+    SaveInto(solitaire_start);
     GameData::Get().string_play_data = solitaire_start.ToJsonString();
 }
 

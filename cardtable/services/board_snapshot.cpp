@@ -28,10 +28,8 @@ rules::Board BoardSnapshot(const SolitaireBoard& board) {
     for (std::size_t i = 0; i < board.collect_stacks.size() && i < out.foundations.size(); ++i) {
         const CollectStack* stack = board.collect_stacks[i];
         if (!stack) continue;
-        const NormalPoker* first = !stack->current_pokers.empty() ? stack->current_pokers.front()
-                                   : !stack->incoming_pokers.empty()
-                                       ? stack->incoming_pokers.front()
-                                       : nullptr;
+        const NormalPoker* first =
+            stack->current_pokers.empty() ? nullptr : stack->current_pokers.front();
         if (first && rules::IsCardValue(first->poker_index)) {
             out.foundations[i] = static_cast<std::int8_t>(rules::CardSuit(first->poker_index));
         }

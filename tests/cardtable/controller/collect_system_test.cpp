@@ -74,9 +74,8 @@ TEST(CollectSystem, RunsFinishedByOneDealLandOnDifferentFoundations) {
     bool saw_claim = false;
     for (int i = 0; i < 300; ++i) {
         f.Step(0.01f);
-        // While the first run is in the air its foundation is claimed.
-        if (!f.board->collect_stacks[0]->incoming_pokers.empty() &&
-            f.board->collect_stacks[0]->current_pokers.empty()) {
+        // While the first run is in the air its foundation already lists it.
+        if (!f.board->collect_stacks[0]->flying_pokers.empty() && f.FoundationCount(0) == 13) {
             saw_claim = true;
         }
     }
