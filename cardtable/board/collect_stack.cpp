@@ -7,6 +7,7 @@
 #include "cardtable/board/score_system.h"
 #include "engine/core/object.h"
 #include "engine/tween/tween.h"
+#include "engine/tween/tween_manager.h"
 
 void CollectStack::StartStack(BoardContext* board, int number,
                               const std::vector<int>* number_pokers) {
@@ -89,10 +90,12 @@ void CollectStack::AnimationPokerDefault(NormalPoker* poker, std::function<void(
         return;
     }
     const engine::Vec2 from = rect->anchored_position;
+    engine::TweenManager::Kill(pile_motion::MoveId(poker));
     engine::Tween::Path<engine::Vec2>(
         [rect] { return rect->anchored_position; },
         [rect](const engine::Vec2& p) { rect->anchored_position = p; },
         {engine::Vec2{from.x, -1300}, engine::Vec2{0, 0}}, 1.0f)
+        .SetId(pile_motion::MoveId(poker))
         .SetTarget(engine::Handle<engine::Tracked>(poker->GetObject()))
         .OnComplete(std::move(call_back));
 }

@@ -34,10 +34,11 @@ engine::Vec3 DefaultStack::HintPosition(engine::Object* game_transform) {
 
 namespace pile_motion {
 
-namespace {
 std::string MoveId(const NormalPoker* poker) {
     return "poker_move_" + std::to_string(poker->InstanceId());
 }
+
+namespace {
 std::string PulseId(const NormalPoker* poker) {
     return "poker_pulse_" + std::to_string(poker->InstanceId());
 }

@@ -10,6 +10,7 @@
 // The Step operations are the undo-facing moves: they change the list and
 // animate, but record nothing and count nothing.
 
+#include <string>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -48,6 +49,9 @@ protected:
 
 // Card motion shared by the piles.
 namespace pile_motion {
+// The tween id of the card's move: every flight of a card carries it, so a
+// newer one (an undo taking the card back) replaces an older one.
+std::string MoveId(const NormalPoker* poker);
 // Re-parents the card keeping its place on screen.
 void MoveUnder(NormalPoker* poker, engine::Object* parent);
 // Sends the card along a gentle curve to `slot` (its parent's space) in

@@ -10,6 +10,7 @@
 #include "cardtable/controller/solitaire_board.h"
 #include "engine/core/object.h"
 #include "engine/tween/tween.h"
+#include "engine/tween/tween_manager.h"
 
 namespace CollectEffectHelper {
 
@@ -18,10 +19,12 @@ namespace {
 void FlyAlong(NormalPoker* poker, std::vector<engine::Vec2> points, float seconds,
               std::function<void()> call_back) {
     engine::RectTransform* rect = &poker->GetObject()->Rect();
+    engine::TweenManager::Kill(pile_motion::MoveId(poker));
     engine::Tween::Path<engine::Vec2>(
         [rect] { return rect->anchored_position; },
         [rect](const engine::Vec2& p) { rect->anchored_position = p; }, points, seconds,
         engine::Tween::PathOptions{engine::PathType::CatmullRom, false, 10})
+        .SetId(pile_motion::MoveId(poker))
         .SetTarget(engine::Handle<engine::Tracked>(poker->GetObject()))
         .OnComplete(std::move(call_back));
 }
@@ -86,6 +89,7 @@ engine::Routine TogetherRunning(SolitaireBoard& board, CollectStack& collect_sta
             engine::Tween::To<engine::Vec2>(
                 [rect] { return rect->anchored_position; },
                 [rect](const engine::Vec2& p) { rect->anchored_position = p; }, gather, 0.3f)
+                .SetId(pile_motion::MoveId(poker))
                 .SetTarget(engine::Handle<engine::Tracked>(poker->GetObject()));
             board.disable_system->Disable(0.3f);
         }

@@ -40,8 +40,8 @@ engine::Routine CollectSystem::StartCollect(SolitaireBoard& board) {
 }
 
 NormalPoker* CollectSystem::ClaimRun(SolitaireBoard& board, NormalStack& stack,
-                                     CollectStack& foundation,
-                                     const std::vector<NormalPoker*>& run, bool flying) {
+                                     CollectStack& foundation, const std::vector<NormalPoker*>& run,
+                                     bool flying) {
     stack.RemovePokersByLogic(run);
     if (board.step_buffer_system) {
         for (NormalPoker* poker : run) {
