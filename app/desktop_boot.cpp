@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "app/board_wiring.h"
 #include "app/desktop_ads.h"
 #include "app/scripted_play.h"
 #include "cardtable/board/poker_art.h"
@@ -216,16 +217,7 @@ void DesktopBoot::StartGame(SolitaireStart record) {
     board_object->AddComponent<GoalSystem>();
     board_object->AddComponent<ResurrectionSystem>();
     auto* board = board_object->AddComponent<SolitaireBoard>();
-    board->hooks.orientation_disable = [] {
-        OrientationHelper::OrientationDisable(OrientationHelper::kDefaultFixed);
-    };
-    board->hooks.orientation_recover = [] {
-        OrientationHelper::OrientationRecover(OrientationHelper::kDefaultFixed);
-    };
-    board->hooks.play_sound_loop = [](std::string_view key, int loops) {
-        MyAudioHelper::PlayLoop(key, loops);
-    };
-    board->hooks.stop_sound = [](std::string_view key) { MyAudioHelper::StopSound(key); };
+    ConnectBoard(*board);
     board->hooks.schedule_cloud_upload = [] { GameCenterHelper::SaveGameDataWithEnumerator(); };
     const int suit_number = record.suit_number;
     board->level_start_event.AddListener([suit_number] {
