@@ -8,7 +8,7 @@
 // here reach those later parts only through this class, whose virtual
 // operations default to what a bare table needs (no hint, no goal, no sound),
 // so a column plays correctly in a test with nothing else around it. The
-// controller derives from it (TableBoard already does) and overrides the
+// controller derives from it and overrides the
 // operations it owns.
 //
 // Ownership: the context does not own the services or piles; they are

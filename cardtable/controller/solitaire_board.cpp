@@ -11,6 +11,7 @@
 #include "cardtable/board/normal_poker.h"
 #include "cardtable/board/normal_stack.h"
 #include "cardtable/board/score_system.h"
+#include "cardtable/board/table_state.h"
 #include "cardtable/board/timing_system.h"
 #include "cardtable/controller/board_rules.h"
 #include "cardtable/controller/collect_system.h"
@@ -356,6 +357,10 @@ void SolitaireBoard::SaveInto(SolitaireStart& record) const {
     record.reverse_clone_data = true;
 }
 
+cardtable::rules::Board SolitaireBoard::Snapshot() const {
+    return cardtable::board::Snapshot(*this, solitaire_start.suit_number);
+}
+
 void SolitaireBoard::SaveBoard() {
     if (!Available() || record_generation_ != GameData::Generation()) return;
     SaveInto(solitaire_start);
@@ -409,13 +414,7 @@ void SolitaireBoard::DestroySkipBackground() {
 
 void SolitaireBoard::LevelCompletedByAllPokerOpen() {
     if (!solitaire_playing) return;
-    cardtable::rules::Board board;
-    for (std::size_t i = 0; i < normal_stacks.size() && i < board.columns.size(); ++i) {
-        board.columns[i] = normal_stacks[i]->ToRules();
-    }
-    board.stock_count = static_cast<std::uint8_t>(
-        std::min<std::size_t>(next_stack->current_pokers.size(), board.stock.size()));
-    const bool ready = cardtable::controller::AutoFinishReady(board);
+    const bool ready = cardtable::controller::AutoFinishReady(Snapshot());
     if (ready && !visable_level_completed) {
         CreateSkipBackground();
     } else if (!ready && visable_level_completed) {

@@ -37,6 +37,7 @@
 #include "cardtable/controller/solitaire_events.h"
 #include "cardtable/records/game_type.h"
 #include "cardtable/records/solitaire_start.h"
+#include "cardtable/rules/board.h"
 #include "engine/core/handle.h"
 #include "engine/routine/behaviour.h"
 #include "framework/scenes/base_scene.h"
@@ -134,8 +135,11 @@ public:
 
     // Cards on the foundations, in foundation order (the win cards).
     std::vector<NormalPoker*> FoundationPokers() const;
-    // Writes piles, history, time, moves and score into `record`.
+    // Writes piles, history, time, moves and score into `record`: what
+    // every save stores.
     void SaveInto(SolitaireStart& record) const;
+    // The piles as the rules model sees them (hints, magic, goals, tests).
+    cardtable::rules::Board Snapshot() const;
     // Saves made (each schedules a cloud upload).
     int save_count = 0;
     // The cards of the last win animation that were hidden rather than flown.

@@ -6,7 +6,6 @@
 #include "cardtable/board/normal_poker.h"
 #include "cardtable/board/normal_stack.h"
 #include "cardtable/controller/solitaire_board.h"
-#include "cardtable/services/board_snapshot.h"
 #include "cardtable/services/ghost_copy.h"
 #include "engine/core/object.h"
 #include "engine/tween/tween.h"
@@ -56,7 +55,7 @@ engine::Routine HintSystem::StartHintRunning(engine::Handle<SolitaireBoard> hand
         co_return;
     }
     if (board->auto_hint_system) board->auto_hint_system->StopAutoHint();
-    last_hint = cardtable::assist::FindManualHint(cardtable::services::BoardSnapshot(*board));
+    last_hint = cardtable::assist::FindManualHint(board->Snapshot());
     switch (last_hint.kind) {
         case cardtable::assist::ManualHint::Kind::kMove:
             co_await HintPoker(*board, last_hint.move);

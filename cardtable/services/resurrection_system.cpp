@@ -13,7 +13,6 @@
 #include "cardtable/board/timing_system.h"
 #include "cardtable/controller/collect_system.h"
 #include "cardtable/controller/solitaire_board.h"
-#include "cardtable/services/board_snapshot.h"
 #include "cardtable/undo/step_buffer_system.h"
 #include "engine/base/log.h"
 #include "engine/crypto/guid.h"
@@ -57,7 +56,7 @@ engine::Routine ResurrectionSystem::ResurrectionRunning(SolitaireBoard& board) {
     co_await engine::WaitForSeconds(kEffectSeconds);
 
     namespace assist = cardtable::assist;
-    const cardtable::rules::Board before = cardtable::services::BoardSnapshot(board);
+    const cardtable::rules::Board before = board.Snapshot();
     const int foundation_index = assist::ChooseFoundation(before, 0);
     board.PlaySound("collect_pre");
     if (foundation_index >= 0 && foundation_index < static_cast<int>(board.collect_stacks.size())) {
@@ -66,8 +65,7 @@ engine::Routine ResurrectionSystem::ResurrectionRunning(SolitaireBoard& board) {
         for (int number = 1; number <= cardtable::rules::kRunLength; ++number) {
             // Searched anew on the board as it stands: each card taken
             // uncovers the one below it for the next search.
-            const auto place =
-                assist::FindMagicCard(cardtable::services::BoardSnapshot(board), suit, number);
+            const auto place = assist::FindMagicCard(board.Snapshot(), suit, number);
             if (!place) break;
             DefaultStack* start_stack = nullptr;
             NormalPoker* poker = nullptr;
@@ -152,7 +150,7 @@ engine::Routine ResurrectionSystem::LevelCompleted(SolitaireBoard& board) {
 }
 
 bool ResurrectionSystem::StartPlayRunning(SolitaireBoard& board) {
-    const cardtable::rules::Board now = cardtable::services::BoardSnapshot(board);
+    const cardtable::rules::Board now = board.Snapshot();
     const auto found = cardtable::assist::FindAutoMove(now);
     if (!found) {
         // The finish starts on an empty stock, but a deal keeps it going on a

@@ -10,7 +10,7 @@
 #include "cardtable/board/normal_poker.h"
 #include "cardtable/board/normal_stack.h"
 #include "cardtable/board/poker_art.h"
-#include "cardtable/board/table_board.h"
+#include "cardtable/controller/solitaire_board.h"
 #include "cardtable/records/game_data.h"
 #include "cardtable/rules/deal.h"
 #include "engine/app/app.h"
@@ -34,6 +34,7 @@ class BoardScreenshot : public ::testing::Test {
 protected:
     void SetUp() override {
         GameData::ResetForTests();
+        app_.Init();
         ui_ = engine::UiRuntime::Attach(app_);
         ASSERT_NE(ui_, nullptr);
         for (const char* bundle :
@@ -57,13 +58,17 @@ protected:
         // The table is laid out in board units (ten columns 168.75 apart);
         // a play screen scales the board to fit its width, as here.
         board_object->Rect().local_scale = {kBoardScale, kBoardScale, 1};
-        board_ = board_object->AddComponent<TableBoard>();
+        board_ = board_object->AddComponent<SolitaireBoard>();
         cardtable::rules::DealRandom random(7);
         const auto deck = cardtable::rules::ShuffledDeck(random);
         SolitaireStart record;
         record.LoadNormalLevel(4, std::vector<int>(deck.begin(), deck.end()));
-        ASSERT_TRUE(board_->StartTable(record));
-        for (int i = 0; i < 40; ++i) app_.RunFrame(0.05f);
+        board_->StartRoutine(board_->StartBoard(nullptr, record));
+        // The deal animation (one card a frame at most), then the column
+        // tops turning.
+        for (int i = 0; i < 400 && !board_->Available(); ++i) app_.RunFrame(0.05f);
+        ASSERT_TRUE(board_->Available());
+        for (int i = 0; i < 20; ++i) app_.RunFrame(0.05f);
     }
 
     void TearDown() override {
@@ -84,7 +89,7 @@ protected:
 
     engine::App app_{engine::AppOptions::Headless()};
     std::unique_ptr<engine::UiRuntime> ui_;
-    TableBoard* board_ = nullptr;
+    SolitaireBoard* board_ = nullptr;
 };
 
 // Colour classes of the generated art: the ivory face, the teal felt, the

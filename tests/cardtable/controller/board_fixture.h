@@ -50,6 +50,7 @@ struct BoardFixture {
     ~BoardFixture() { engine::TweenManager::Reset(); }
 
     void Start(const SolitaireStart& record) {
+        ready_at = -1;
         board->StartRoutine(board->StartBoard(nullptr, record));
     }
     void Step(float seconds, float delta = 0.01f) {

@@ -7,7 +7,6 @@
 #include "../controller/board_fixture.h"
 #include "cardtable/assist/auto_move.h"
 #include "cardtable/board/moves_system.h"
-#include "cardtable/services/board_snapshot.h"
 #include "cardtable/undo/step_buffer_system.h"
 
 namespace {
@@ -43,8 +42,7 @@ TEST(AutomaticFinish, WonOutBoardEndsInOneWinWithTheMovesPlayed) {
                                          {}, FullFoundations(6)));
     ASSERT_TRUE(f.board->Available());
     EXPECT_TRUE(f.board->visable_level_completed);
-    const auto plan =
-        cardtable::assist::PlanAutoFinish(cardtable::services::BoardSnapshot(*f.board));
+    const auto plan = cardtable::assist::PlanAutoFinish(f.board->Snapshot());
     ASSERT_TRUE(plan.won);
     f.board->LevelCompleted();
     f.board->LevelCompleted();  // a second tap does not finish twice
