@@ -36,8 +36,8 @@ void NormalPoker::StartPoker(int current_number) {
     rotate_transform = &rotate->Rect();
     punch_transform = &punch->Rect();
     poker_index = current_number < 0 ? -current_number : current_number;
-    poker_suit = (poker_index - 1) / 13 + 1;
-    poker_number = (poker_index - 1) % 13 + 1;
+    poker_suit = cardtable::rules::CardSuit(poker_index);
+    poker_number = cardtable::rules::CardNumber(poker_index);
     if (!poker_background) {
         poker_background = punch->Find("poker_background");
         if (!poker_background) {

@@ -9,6 +9,7 @@
 #include "cardtable/board/moves_system.h"
 #include "cardtable/board/normal_poker.h"
 #include "cardtable/board/score_system.h"
+#include "cardtable/board/table_state.h"
 #include "cardtable/board/timing_system.h"
 #include "cardtable/undo/step_buffer_system.h"
 #include "engine/core/object.h"
@@ -47,29 +48,10 @@ void NormalStack::BandingNormalPoker(NormalPoker* poker) {
 }
 
 void NormalStack::UpdatePokers() {
-    bool holds = true;
-    NormalPoker* reference = nullptr;
-    for (int i = static_cast<int>(current_pokers.size()) - 1; i >= 0; --i) {
-        NormalPoker* poker = current_pokers[i];
-        if (!holds) {
-            poker->UpdateAvailable(false);
-            continue;
-        }
-        if (!reference) {
-            poker->UpdateAvailable(true);
-            reference = poker;
-            continue;
-        }
-        if (!poker->poker_opening) continue;
-        if (poker->poker_suit == reference->poker_suit &&
-            poker->poker_number == reference->poker_number + 1) {
-            poker->UpdateAvailable(true);
-            reference = poker;
-        } else {
-            holds = false;
-            poker->UpdateAvailable(false);
-        }
-    }
+    // The top card is always lit (a face-down top shows no face to tint).
+    const int size = static_cast<int>(current_pokers.size());
+    const int lit = std::max(cardtable::rules::MovableRunLength(ToRules()), size > 0 ? 1 : 0);
+    for (int i = 0; i < size; ++i) current_pokers[i]->UpdateAvailable(i >= size - lit);
 }
 
 std::vector<NormalPoker*> NormalStack::NextPokers(NormalPoker* poker) const {
@@ -223,25 +205,14 @@ void NormalStack::RecoverPokers() {
 }
 
 bool NormalStack::NormalPokerAvailable(const NormalPoker* poker) const {
-    if (current_pokers.empty()) return true;
-    return current_pokers.back()->poker_number == poker->poker_number + 1;
+    return cardtable::rules::CanDrop(ToRules(), poker->poker_index);
 }
 
 std::vector<NormalPoker*> NormalStack::LinkCards() const {
-    std::vector<NormalPoker*> out;
-    if (current_pokers.empty()) return out;
-    out.push_back(current_pokers.back());
-    if (!current_pokers.back()->poker_opening) return out;
-    for (int i = static_cast<int>(current_pokers.size()) - 2; i >= 0; --i) {
-        const NormalPoker* above = current_pokers[i + 1];
-        NormalPoker* here = current_pokers[i];
-        if (!here->poker_opening || here->poker_suit != above->poker_suit ||
-            here->poker_number != above->poker_number + 1) {
-            break;
-        }
-        out.push_back(here);
-    }
-    return out;
+    // A face-down top is listed alone: the collection reports its length.
+    const int size = static_cast<int>(current_pokers.size());
+    const int length = std::max(cardtable::rules::MovableRunLength(ToRules()), size > 0 ? 1 : 0);
+    return {current_pokers.rbegin(), current_pokers.rbegin() + length};
 }
 
 engine::Vec3 NormalStack::HintPosition(engine::Object* game_transform) {
@@ -304,18 +275,6 @@ cardtable::rules::Column NormalStack::ToRules() const {
     return column;
 }
 
-namespace {
-
-cardtable::rules::Board RulesBoard(const BoardContext& board) {
-    cardtable::rules::Board out;
-    for (std::size_t i = 0; i < board.normal_stacks.size() && i < out.columns.size(); ++i) {
-        out.columns[i] = board.normal_stacks[i]->ToRules();
-    }
-    return out;
-}
-
-}  // namespace
-
 void NormalStack::MoveRunTo(const std::vector<NormalPoker*>& run, NormalStack* target,
                             bool tapped) {
     BoardContext* board = solitaire_board;
@@ -353,8 +312,8 @@ void NormalStack::TapPoker(NormalPoker* poker) {
     }
     if (board->disable_system) board->disable_system->Disable(0.1f);
     const std::vector<NormalPoker*> run = NextPokers(poker);
-    const int target = cardtable::board::ChooseTapTarget(RulesBoard(*board), stack_number,
-                                                         static_cast<int>(run.size()));
+    const int target = cardtable::board::ChooseTapTarget(
+        cardtable::board::Snapshot(*board), stack_number, static_cast<int>(run.size()));
     if (target >= 0 && target < static_cast<int>(board->normal_stacks.size())) {
         MoveRunTo(run, board->normal_stacks[target], true);
         return;

@@ -16,6 +16,6 @@ void SavePilesInto(const BoardContext& context, SolitaireStart& record);
 
 // Columns, stock (in its stored order) and foundations for the searches and
 // the rules; `suit_number` is the game's suit count.
-rules::Board Snapshot(const BoardContext& context, int suit_number);
+rules::Board Snapshot(const BoardContext& context, int suit_number = 1);
 
 }  // namespace cardtable::board
