@@ -13,16 +13,12 @@ void CollectStack::StartStack(BoardContext* board, int number,
                               const std::vector<int>* number_pokers) {
     solitaire_board = board;
     stack_number = number;
-    for (NormalPoker* poker : current_pokers) engine::Object::Destroy(poker->GetObject());
-    current_pokers.clear();
+    DestroyPokers();
     flying_pokers.clear();
     if (!number_pokers) return;
     for (int value : *number_pokers) {
-        const int card = value < 0 ? -value : value;
-        if (card < 1 || card > 52) continue;
-        engine::Object* object = engine::Object::Create("normal_poker", GetObject());
-        auto* poker = object->AddComponent<NormalPoker>();
-        poker->StartPoker(card);
+        NormalPoker* poker = CreatePoker(value);
+        if (!poker) continue;
         poker->VisablePokerFront();
         poker->ClearInput();
         poker->CollectPoker();
@@ -101,12 +97,9 @@ void CollectStack::AnimationPokerDefault(NormalPoker* poker, std::function<void(
 }
 
 void CollectStack::StepAppendPokers(const std::vector<NormalPoker*>& pokers) {
-    const int layer = solitaire_board ? solitaire_board->GetLayer() : 1;
     int i = 0;
     for (NormalPoker* poker : pokers) {
-        pile_motion::LiftLayer(poker, kMoveSeconds, layer + i++);
-        current_pokers.push_back(poker);
-        pile_motion::MoveUnder(poker, GetObject());
+        TakePoker(poker, i++);
         pile_motion::FlyTo(poker, {0, 0}, kMoveSeconds);
         poker->ClearInput();
     }

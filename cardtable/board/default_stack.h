@@ -43,6 +43,18 @@ public:
     bool RemoveFromList(const std::vector<NormalPoker*>& pokers);
 
 protected:
+    // Destroys the pile's cards and empties its list (a new game's start).
+    void DestroyPokers();
+    // A new card object under the pile for a saved value (its absolute value:
+    // the sign is the saved face), face-down and hidden; null for a value that
+    // is no card, which the pile skips rather than crash (records are checked
+    // before a board is built from them).
+    NormalPoker* CreatePoker(int saved_value);
+    // Lists a card arriving from elsewhere and moves it under the pile,
+    // keeping its place on screen, drawn at the board's layer + `layer_offset`
+    // for the length of a move.
+    void TakePoker(NormalPoker* poker, int layer_offset);
+
     // The pile's origin in the space of the parent of `game_transform`.
     engine::Vec3 OriginIn(engine::Object* game_transform) const;
 };

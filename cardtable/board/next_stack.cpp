@@ -13,15 +13,11 @@
 
 void NextStack::StartStack(BoardContext* board, const std::vector<int>* number_pokers) {
     solitaire_board = board;
-    for (NormalPoker* poker : current_pokers) engine::Object::Destroy(poker->GetObject());
-    current_pokers.clear();
+    DestroyPokers();
     if (!number_pokers) return;
     for (int value : *number_pokers) {
-        const int card = value < 0 ? -value : value;
-        if (card < 1 || card > 52) continue;
-        engine::Object* object = engine::Object::Create("normal_poker", GetObject());
-        auto* poker = object->AddComponent<NormalPoker>();
-        poker->StartPoker(card);
+        NormalPoker* poker = CreatePoker(value);
+        if (!poker) continue;
         current_pokers.push_back(poker);
         BandingNormalPoker(poker);
         poker->VisablePokerBackground();

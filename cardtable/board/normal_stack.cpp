@@ -20,14 +20,10 @@ void NormalStack::StartStack(BoardContext* board, int number, const std::vector<
     solitaire_board = board;
     stack_number = number;
     stack_guid = "normal_stack_" + std::to_string(number);
-    for (NormalPoker* poker : current_pokers) engine::Object::Destroy(poker->GetObject());
-    current_pokers.clear();
+    DestroyPokers();
     for (int value : number_pokers) {
-        const int card = value < 0 ? -value : value;
-        if (card < 1 || card > 52) continue;  // the record was checked; skip rather than crash
-        engine::Object* object = engine::Object::Create("normal_poker", GetObject());
-        auto* poker = object->AddComponent<NormalPoker>();
-        poker->StartPoker(card);
+        NormalPoker* poker = CreatePoker(value);
+        if (!poker) continue;
         if (face_known && value > 0) {
             poker->VisablePokerFront();
         } else {
@@ -101,12 +97,9 @@ void NormalStack::ShowTurnedPoker(NormalPoker* poker) {
 }
 
 void NormalStack::AppendPokers(const std::vector<NormalPoker*>& pokers) {
-    const int layer = solitaire_board ? solitaire_board->GetLayer() : 1;
     int i = 0;
     for (NormalPoker* poker : pokers) {
-        pile_motion::LiftLayer(poker, kMoveSeconds, layer + i++);
-        current_pokers.push_back(poker);
-        pile_motion::MoveUnder(poker, GetObject());
+        TakePoker(poker, i++);
         pile_motion::PulseScale(poker);
         BandingNormalPoker(poker);
         poker->poker_opening = true;
