@@ -33,7 +33,7 @@ class NormalPoker;
 class NormalStack;
 class NextStack;
 class CollectStack;
-class StepBufferSystem;
+class StepRecorder;
 
 class BoardContext {
 public:
@@ -55,7 +55,8 @@ public:
     MovesSystem* moves_system = nullptr;
     ScoreSystem* score_system = nullptr;
     TimingSystem* timing_system = nullptr;
-    StepBufferSystem* step_buffer_system = nullptr;
+    // Where the piles write their undo records; null records nothing.
+    StepRecorder* step_recorder = nullptr;
 
     // The piles in board order.
     std::vector<NormalStack*> normal_stacks;

@@ -9,9 +9,9 @@
 #include "cardtable/board/moves_system.h"
 #include "cardtable/board/normal_poker.h"
 #include "cardtable/board/score_system.h"
+#include "cardtable/board/step_recorder.h"
 #include "cardtable/board/table_state.h"
 #include "cardtable/board/timing_system.h"
-#include "cardtable/undo/step_buffer_system.h"
 #include "engine/core/object.h"
 #include "engine/tween/tween.h"
 
@@ -73,9 +73,7 @@ NormalPoker* NormalStack::TurnTopByLogic(bool hold_points) {
     NormalPoker* top = current_pokers.back();
     if (top->poker_opening) return nullptr;
     BoardContext* board = solitaire_board;
-    if (board && board->step_buffer_system) {
-        board->step_buffer_system->Append<AppendScoreBuffer>(10);
-    }
+    if (board && board->step_recorder) board->step_recorder->RecordScore(10);
     if (board && board->score_system) {
         if (hold_points) {
             board->score_system->AppendHeldScore(10);
@@ -83,7 +81,7 @@ NormalPoker* NormalStack::TurnTopByLogic(bool hold_points) {
             board->score_system->AppendScore(top, 10);
         }
     }
-    if (board && board->step_buffer_system) board->step_buffer_system->Append<OpenPokerBuffer>(top);
+    if (board && board->step_recorder) board->step_recorder->RecordOpenPoker(top);
     top->poker_opening = true;
     if (board) board->OpenPoker(top);
     return top;
@@ -273,9 +271,9 @@ void NormalStack::MoveRunTo(const std::vector<NormalPoker*>& run, NormalStack* t
     BoardContext* board = solitaire_board;
     if (!tapped) board->PlaySound("move_card");
     if (board->moves_system) board->moves_system->AppendStep(board);
-    if (board->step_buffer_system) {
-        board->step_buffer_system->Append<UserStepBuffer>();
-        board->step_buffer_system->Append<StacksBuffer>(run, this, target);
+    if (board->step_recorder) {
+        board->step_recorder->RecordUserStep();
+        board->step_recorder->RecordStacks(run, this, target);
     }
     RemovePokers(run);
     target->AppendPokers(run);

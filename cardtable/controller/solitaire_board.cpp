@@ -98,6 +98,7 @@ SolitaireBoard::~SolitaireBoard() {
     // The history's records hold handles only, but clear the pointer the
     // piles read before the history goes.
     step_buffer_system = nullptr;
+    step_recorder = nullptr;
 }
 
 engine::Object* SolitaireBoard::BoardObject() const {
@@ -236,8 +237,10 @@ void SolitaireBoard::BeginBoard(BaseScene* play_scene, SolitaireStart record) {
     if (resurrection_system) resurrection_system->StopRunning();
     if (tutorial_system) tutorial_system->StartTutorialSystem(*this);
     step_buffer_system = nullptr;
+    step_recorder = nullptr;
     history_ = std::make_unique<StepBufferSystem>(*this, solitaire_start.string_buffer);
     step_buffer_system = history_.get();
+    step_recorder = step_buffer_system;
     // A game saved in the quarter second between the move that finished a
     // run and the run's claim comes back with the run in its column.
     if (restored) CollectSystem::ClaimFinishedRuns(*this);

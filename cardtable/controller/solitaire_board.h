@@ -43,6 +43,7 @@
 #include "framework/scenes/base_scene.h"
 
 class CollectSystem;
+class StepBufferSystem;
 
 class SolitaireBoard : public engine::Behaviour, public BoardContext {
 public:
@@ -64,6 +65,10 @@ public:
     engine::Event<> level_completed_event;
     engine::Event<> level_start_event;
     SolitaireResultEvent level_result_event;
+
+    // The undo history (made anew at every start); the piles see it as their
+    // step recorder.
+    StepBufferSystem* step_buffer_system = nullptr;
 
     // Services of later parts; null when the board lacks them.
     HintService* hint_system = nullptr;
