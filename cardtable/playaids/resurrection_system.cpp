@@ -1,4 +1,4 @@
-#include "cardtable/services/resurrection_system.h"
+#include "cardtable/playaids/resurrection_system.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "cardtable/services/goal_system.h"
+#include "cardtable/playaids/goal_system.h"
 
 #include <vector>
 

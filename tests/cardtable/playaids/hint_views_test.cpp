@@ -6,8 +6,8 @@
 
 #include "../controller/board_fixture.h"
 #include "cardtable/board/poker_art.h"
-#include "cardtable/services/auto_hint_system.h"
-#include "cardtable/services/hint_system.h"
+#include "cardtable/playaids/auto_hint_system.h"
+#include "cardtable/playaids/hint_system.h"
 #include "engine/assets/bundles.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -57,7 +57,7 @@ protected:
     BoardFixture f_;
     std::unique_ptr<engine::UiRuntime> ui_;
     const std::filesystem::path dir_ =
-        std::filesystem::path(VELMORA_BINARY_DIR) / "screenshots" / "services";
+        std::filesystem::path(VELMORA_BINARY_DIR) / "screenshots" / "playaids";
 };
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "cardtable/services/auto_hint_system.h"
+#include "cardtable/playaids/auto_hint_system.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The magic and the automatic finish on a headless board: cards really reach
 // the foundations through the piles, moves are counted, the result comes once.
-#include "cardtable/services/resurrection_system.h"
+#include "cardtable/playaids/resurrection_system.h"
 
 #include <gtest/gtest.h>
 
