@@ -7,8 +7,8 @@
 #include "cardtable/board/moves_system.h"
 #include "cardtable/board/normal_poker.h"
 #include "cardtable/board/normal_stack.h"
-#include "cardtable/board/timing_system.h"
 #include "cardtable/board/step_recorder.h"
+#include "cardtable/board/timing_system.h"
 #include "engine/core/object.h"
 
 void NextStack::StartStack(BoardContext* board, const std::vector<int>* number_pokers) {

@@ -182,3 +182,19 @@ void NormalPoker::OnDrag(engine::PointerEventData& data) {
 void NormalPoker::OnEndDrag(engine::PointerEventData& data) {
     if (on_end_drag) on_end_drag(this, data.position);
 }
+
+PokerHandles ToHandles(const std::vector<NormalPoker*>& pokers) {
+    PokerHandles out;
+    out.reserve(pokers.size());
+    for (NormalPoker* poker : pokers) out.emplace_back(poker);
+    return out;
+}
+
+std::vector<NormalPoker*> LivePokers(const PokerHandles& handles) {
+    std::vector<NormalPoker*> out;
+    out.reserve(handles.size());
+    for (const engine::Handle<NormalPoker>& handle : handles) {
+        if (NormalPoker* poker = handle.Get()) out.push_back(poker);
+    }
+    return out;
+}

@@ -316,7 +316,7 @@ void NormalStack::TapPoker(NormalPoker* poker) {
 
 void NormalStack::BeginDrag(NormalPoker* poker, engine::Vec2 screen) {
     BoardContext* board = solitaire_board;
-    if (!board || !board->Available() || dragging_ || !Contains(poker)) return;
+    if (!board || !board->Available() || Dragging() || !Contains(poker)) return;
     if (board->timing_system) board->timing_system->ResumeTiming();
     board->StopHint();
     DisableSystem* locks = board->disable_system;
@@ -325,12 +325,13 @@ void NormalStack::BeginDrag(NormalPoker* poker, engine::Vec2 screen) {
     if (allowed) {
         if (locks) locks->Disable(stack_guid);
         board->PauseAutoHint(true);
-        dragging_ = poker;
-        dragged_run_ = NextPokers(poker);
+        dragging_ = engine::Handle<NormalPoker>(poker);
+        const std::vector<NormalPoker*> run = NextPokers(poker);
+        dragged_run_ = ToHandles(run);
         engine::Object* board_object = board->BoardObject();
         pile_motion::MoveUnder(poker, board_object);
         poker->GetObject()->SetAsLastSibling();
-        for (NormalPoker* card : dragged_run_) {
+        for (NormalPoker* card : run) {
             pile_motion::KillMotion(card);
             if (card != poker) pile_motion::MoveUnder(card, poker->GetObject());
         }
@@ -340,17 +341,18 @@ void NormalStack::BeginDrag(NormalPoker* poker, engine::Vec2 screen) {
 }
 
 void NormalStack::DragTo(engine::Vec2 screen) {
-    if (!dragging_) return;
-    dragging_->GetObject()->Rect().SetWorldPosition(screen + drag_offset_);
+    if (NormalPoker* poker = dragging_.Get()) {
+        poker->GetObject()->Rect().SetWorldPosition(screen + drag_offset_);
+    }
 }
 
 void NormalStack::EndDrag(engine::Vec2 screen) {
-    if (!dragging_) return;
+    NormalPoker* poker = dragging_.Get();
+    if (!poker) return;
     DragTo(screen);
     BoardContext* board = solitaire_board;
-    NormalPoker* poker = dragging_;
-    const std::vector<NormalPoker*> run = dragged_run_;
-    dragging_ = nullptr;
+    const std::vector<NormalPoker*> run = LivePokers(dragged_run_);
+    dragging_ = {};
     dragged_run_.clear();
     NormalStack* target = nullptr;
     for (NormalStack* candidate : board->GetNormalStacks(poker)) {
@@ -365,7 +367,7 @@ void NormalStack::EndDrag(engine::Vec2 screen) {
         MoveRunTo(run, target, false);
         return;
     }
-    dragged_run_ = run;
+    dragged_run_ = ToHandles(run);
     ReturnDraggedRun();
 }
 
@@ -374,7 +376,9 @@ void NormalStack::ReturnDraggedRun() {
     RevokePokers();
     const int layer = board ? board->GetLayer() : 1;
     int i = 0;
-    for (NormalPoker* card : dragged_run_) pile_motion::LiftLayer(card, kMoveSeconds, layer + i++);
+    for (NormalPoker* card : LivePokers(dragged_run_)) {
+        pile_motion::LiftLayer(card, kMoveSeconds, layer + i++);
+    }
     dragged_run_.clear();
     if (!board) return;
     board->PauseAutoHint(false);
@@ -394,8 +398,8 @@ void NormalStack::ReturnDraggedRun() {
 }
 
 void NormalStack::OnDisable() {
-    if (dragging_) {
-        dragging_ = nullptr;
+    if (Dragging()) {
+        dragging_ = {};
         dragged_run_.clear();
         RecoverPokers();
     }

@@ -18,6 +18,7 @@
 
 #include "cardtable/board/column_rules.h"
 #include "cardtable/board/default_stack.h"
+#include "cardtable/board/normal_poker.h"
 #include "cardtable/board/safety_config.h"
 #include "cardtable/rules/board.h"
 
@@ -77,7 +78,7 @@ public:
     void BeginDrag(NormalPoker* poker, engine::Vec2 screen);
     void DragTo(engine::Vec2 screen);
     void EndDrag(engine::Vec2 screen);
-    bool Dragging() const { return dragging_ != nullptr; }
+    bool Dragging() const { return dragging_.Get() != nullptr; }
 
     // The column as the rules see it.
     cardtable::rules::Column ToRules() const;
@@ -91,7 +92,8 @@ private:
     void Place(bool animate);
     void MoveRunTo(const std::vector<NormalPoker*>& run, NormalStack* target, bool tapped);
     void ReturnDraggedRun();
-    NormalPoker* dragging_ = nullptr;
-    std::vector<NormalPoker*> dragged_run_;
+    // The held card and its run live under the board while dragged.
+    engine::Handle<NormalPoker> dragging_;
+    PokerHandles dragged_run_;
     engine::Vec2 drag_offset_{0, 0};
 };

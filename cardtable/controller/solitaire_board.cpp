@@ -515,33 +515,35 @@ engine::Routine SolitaireBoard::LevelCompletedAnimationRunning() {
     co_await engine::WaitForSeconds(kWinSoundSeconds);
     score_system->SetScore(cardtable::controller::ScoreWithTimeBonus(score_system->total_score,
                                                                      timing_system->play_second()));
-    win_pokers_ = FoundationPokers();
+    const std::vector<NormalPoker*> win_cards = FoundationPokers();
+    win_pokers_ = ToHandles(win_cards);
     if (solitaire_start.level_tutorial) {
-        LevelCompletedWithLogic(win_pokers_);
+        LevelCompletedWithLogic(win_cards);
         co_return;
     }
     PlaySound("victory_animation");
     co_await engine::WaitForEndOfFrame();
     StartRoutine(SkipAniamtion(win_pokers_));
+    const std::vector<NormalPoker*> cards = LivePokers(win_pokers_);
     std::vector<int> values;
-    values.reserve(win_pokers_.size());
-    for (NormalPoker* poker : win_pokers_) values.push_back(poker->poker_index);
+    values.reserve(cards.size());
+    for (NormalPoker* poker : cards) values.push_back(poker->poker_index);
     const std::vector<bool> flies = cardtable::controller::WinAnimationSelection(values);
-    std::vector<NormalPoker*> flying;
+    PokerHandles flying;
     hidden_win_cards = 0;
-    for (std::size_t i = 0; i < win_pokers_.size(); ++i) {
+    for (std::size_t i = 0; i < cards.size(); ++i) {
         if (flies[i]) {
-            flying.push_back(win_pokers_[i]);
+            flying.emplace_back(cards[i]);
         } else {
-            win_pokers_[i]->GetObject()->SetActive(false);
+            cards[i]->GetObject()->SetActive(false);
             ++hidden_win_cards;
         }
     }
     if (hooks.win_animation) co_await hooks.win_animation(*this, flying);
-    LevelCompletedWithLogic(win_pokers_);
+    LevelCompletedWithLogic(LivePokers(win_pokers_));
 }
 
-engine::Routine SolitaireBoard::SkipAniamtion(std::vector<NormalPoker*> running_pokers) {
+engine::Routine SolitaireBoard::SkipAniamtion(PokerHandles running_pokers) {
     co_await engine::WaitForSeconds(kSkipButtonSeconds);
     engine::Object* skip = skip_animation_background_.Get();
     if (!skip) co_return;
@@ -550,7 +552,9 @@ engine::Routine SolitaireBoard::SkipAniamtion(std::vector<NormalPoker*> running_
         button->on_click.RemoveAllListeners();
         engine::Handle<SolitaireBoard> self(this);
         button->on_click.AddListener([self, running_pokers] {
-            if (SolitaireBoard* board = self.Get()) board->LevelCompletedWithLogic(running_pokers);
+            if (SolitaireBoard* board = self.Get()) {
+                board->LevelCompletedWithLogic(LivePokers(running_pokers));
+            }
         });
     }
 }

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "cardtable/board/board_context.h"
+#include "cardtable/board/normal_poker.h"
 #include "cardtable/controller/board_services.h"
 #include "cardtable/controller/solitaire_events.h"
 #include "cardtable/records/game_type.h"
@@ -48,8 +49,7 @@ class StepBufferSystem;
 class SolitaireBoard : public engine::Behaviour, public BoardContext {
 public:
     using BaseScene = Halcyra::ScenesManager::BaseScene;
-    using WinAnimation =
-        std::function<engine::Routine(SolitaireBoard& board, std::vector<NormalPoker*> cards)>;
+    using WinAnimation = std::function<engine::Routine(SolitaireBoard& board, PokerHandles cards)>;
 
     // The raycast lock the deal animation holds on the play screen.
     static constexpr const char* kDealLockKey = "solitaire_board_deal";
@@ -160,7 +160,7 @@ private:
     // `resume_type` is the game type to give back if the finish cannot end the game.
     engine::Routine LevelCompletedRunning(GameType resume_type);
     engine::Routine LevelCompletedAnimationRunning();
-    engine::Routine SkipAniamtion(std::vector<NormalPoker*> running_pokers);
+    engine::Routine SkipAniamtion(PokerHandles running_pokers);
     void CreateSkipBackground();
     void DestroySkipBackground();
     void ClearGameFromRecord();
@@ -171,6 +171,6 @@ private:
     engine::Handle<engine::Object> skip_background_;
     engine::Handle<engine::Object> disable_game_pannel_;
     std::unique_ptr<StepBufferSystem> history_;
-    std::vector<NormalPoker*> win_pokers_;
+    PokerHandles win_pokers_;
     std::uint64_t record_generation_ = 0;  // GameData::Generation() when the game began
 };
