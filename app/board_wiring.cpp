@@ -7,15 +7,15 @@
 #include "screens/layout/orientation_helper.h"
 
 void ConnectBoard(SolitaireBoard& board) {
-    board.play_sound = [](std::string_view key) { MyAudioHelper::PlaySound(key); };
-    board.hooks.play_sound_loop = [](std::string_view key, int loops) {
+    board.seams.play_sound = [](std::string_view key) { MyAudioHelper::PlaySound(key); };
+    board.seams.play_sound_loop = [](std::string_view key, int loops) {
         MyAudioHelper::PlayLoop(key, loops);
     };
-    board.hooks.stop_sound = [](std::string_view key) { MyAudioHelper::StopSound(key); };
-    board.hooks.orientation_disable = [] {
+    board.seams.stop_sound = [](std::string_view key) { MyAudioHelper::StopSound(key); };
+    board.seams.orientation_disable = [] {
         OrientationHelper::OrientationDisable(OrientationHelper::kDefaultFixed);
     };
-    board.hooks.orientation_recover = [] {
+    board.seams.orientation_recover = [] {
         OrientationHelper::OrientationRecover(OrientationHelper::kDefaultFixed);
     };
 }

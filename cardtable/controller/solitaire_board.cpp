@@ -255,9 +255,9 @@ void SolitaireBoard::BeginBoard(BaseScene* play_scene, SolitaireStart record) {
 }
 
 engine::Routine SolitaireBoard::UpdateLayoutsRunning() {
-    if (hooks.update_layout_panels) hooks.update_layout_panels();
+    if (seams.update_layout_panels) seams.update_layout_panels();
     co_await engine::NextFrame();
-    if (hooks.update_layout_panels) hooks.update_layout_panels();
+    if (seams.update_layout_panels) seams.update_layout_panels();
     co_await engine::NextFrame();
     next_stack->UpdatePokers();
     for (NormalStack* stack : normal_stacks) stack->UpdateLayouts();
@@ -310,7 +310,7 @@ engine::Routine SolitaireBoard::StartBoardRunning(bool restored) {
             targets.push_back(poker->GetObject()->Rect().anchored_position);
             poker->GetObject()->Rect().SetWorldPosition(start);
         }
-        if (hooks.play_sound_loop) hooks.play_sound_loop("send_card", 2);
+        if (seams.play_sound_loop) seams.play_sound_loop("send_card", 2);
 
         for (std::size_t i = 0; i < order.size(); ++i) {
             NormalPoker* poker = order[i];
@@ -347,7 +347,7 @@ engine::Routine SolitaireBoard::StartBoardRunning(bool restored) {
     if (scene) scene->ClearGraphicRaycasters();
     StartAutoHint();
     level_ready_event.Invoke(restored);
-    if (hooks.orientation_recover) hooks.orientation_recover();
+    if (seams.orientation_recover) seams.orientation_recover();
     SaveBoard();
 }
 
@@ -370,7 +370,7 @@ void SolitaireBoard::SaveBoard() {
     GameData::Get().string_play_data = solitaire_start.ToJsonString();
     GameData::RequestFlush();
     ++save_count;
-    if (hooks.schedule_cloud_upload) hooks.schedule_cloud_upload();
+    if (seams.schedule_cloud_upload) seams.schedule_cloud_upload();
 }
 
 void SolitaireBoard::SaveBoardWithPlayTime() {
@@ -389,14 +389,14 @@ void SolitaireBoard::PlayerStart() {
 }
 
 void SolitaireBoard::OpenPoker(NormalPoker* poker) {
-    if (poker && hooks.mission_card_open) {
-        hooks.mission_card_open(poker->poker_number, moves_system ? moves_system->play_moves : 0);
+    if (poker && seams.mission_card_open) {
+        seams.mission_card_open(poker->poker_number, moves_system ? moves_system->play_moves : 0);
     }
 }
 
 void SolitaireBoard::LinkCards(const std::vector<NormalPoker*>& start_pokers) {
-    if (hooks.mission_card_link) {
-        hooks.mission_card_link(static_cast<int>(start_pokers.size()),
+    if (seams.mission_card_link) {
+        seams.mission_card_link(static_cast<int>(start_pokers.size()),
                                 moves_system ? moves_system->play_moves : 0);
     }
 }
@@ -407,7 +407,7 @@ void SolitaireBoard::CreateSkipBackground() {
     if (!panel) return;
     panel->SetActive(true);
     PopPanel(panel, true);
-    if (hooks.refresh_panel_labels) hooks.refresh_panel_labels();
+    if (seams.refresh_panel_labels) seams.refresh_panel_labels();
 }
 
 void SolitaireBoard::DestroySkipBackground() {
@@ -450,7 +450,7 @@ void SolitaireBoard::LevelCompletedByAllPokerCollect() {
 }
 
 engine::Routine SolitaireBoard::LevelCompletedByAllPokerCollectRunning() {
-    if (hooks.orientation_disable) hooks.orientation_disable();
+    if (seams.orientation_disable) seams.orientation_disable();
     level_completed_event.Invoke();
     co_await engine::WaitForSeconds(kWinDelaySeconds);
     co_await LevelCompletedAnimationRunning();
@@ -478,7 +478,7 @@ void SolitaireBoard::LevelCompleted() {
 engine::Routine SolitaireBoard::LevelCompletedRunning(GameType resume_type) {
     StopHint();
     if (engine::Object* blocker = disable_game_pannel_.Get()) blocker->SetActive(true);
-    if (hooks.orientation_disable) hooks.orientation_disable();
+    if (seams.orientation_disable) seams.orientation_disable();
     level_completed_event.Invoke();
     if (resurrection_system) co_await resurrection_system->LevelCompleted(*this);
     if (static_cast<int>(FoundationPokers().size()) < total_poker) {
@@ -490,7 +490,7 @@ engine::Routine SolitaireBoard::LevelCompletedRunning(GameType resume_type) {
             std::to_string(total_poker - static_cast<int>(FoundationPokers().size())) +
             " cards left on the table; the game goes on");
         if (engine::Object* blocker = disable_game_pannel_.Get()) blocker->SetActive(false);
-        if (hooks.orientation_recover) hooks.orientation_recover();
+        if (seams.orientation_recover) seams.orientation_recover();
         disable_system->Release(kCompletedHold);
         GameData::Get().gameType = resume_type;
         solitaire_playing = true;
@@ -539,7 +539,7 @@ engine::Routine SolitaireBoard::LevelCompletedAnimationRunning() {
             ++hidden_win_cards;
         }
     }
-    if (hooks.win_animation) co_await hooks.win_animation(*this, flying);
+    if (seams.win_animation) co_await seams.win_animation(*this, flying);
     LevelCompletedWithLogic(LivePokers(win_pokers_));
 }
 
@@ -561,7 +561,7 @@ engine::Routine SolitaireBoard::SkipAniamtion(PokerHandles running_pokers) {
 
 void SolitaireBoard::LevelCompletedWithLogic(const std::vector<NormalPoker*>& running_pokers) {
     if (solitaire_completed) return;
-    if (hooks.stop_sound) hooks.stop_sound("victory_animation");
+    if (seams.stop_sound) seams.stop_sound("victory_animation");
     if (engine::Object* skip = skip_animation_background_.Get()) skip->SetActive(false);
     StopAllRoutines();
     solitaire_completed = true;
@@ -584,7 +584,7 @@ void SolitaireBoard::LevelCompletedWithLogic(const std::vector<NormalPoker*>& ru
 
 void SolitaireBoard::LevelFaild(bool level_faild) {
     if (!solitaire_playing) return;
-    if (hooks.orientation_disable) hooks.orientation_disable();
+    if (seams.orientation_disable) seams.orientation_disable();
     if (auto_hint_system) auto_hint_system->SetPaused(true);
     timing_system->PauseTiming();
     SolitaireResult result;

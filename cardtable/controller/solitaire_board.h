@@ -21,7 +21,7 @@
 //   which is how the tests drive it.
 // - What lives in higher layers (orientation lock, sounds, missions, cloud
 //   upload, layout panels, the theme's win animation) is reached through the
-//   hooks below; an unset hook does nothing.
+//   board's seams (BoardSeams); an unset seam does nothing.
 //
 // Lifetime: created with a new play screen for every game and destroyed with
 // it; its routines, the piles and their cards go with it.
@@ -49,7 +49,6 @@ class StepBufferSystem;
 class SolitaireBoard : public engine::Behaviour, public BoardContext {
 public:
     using BaseScene = Halcyra::ScenesManager::BaseScene;
-    using WinAnimation = std::function<engine::Routine(SolitaireBoard& board, PokerHandles cards)>;
 
     // The raycast lock the deal animation holds on the play screen.
     static constexpr const char* kDealLockKey = "solitaire_board_deal";
@@ -70,7 +69,7 @@ public:
     // step recorder.
     StepBufferSystem* step_buffer_system = nullptr;
 
-    // Services of later parts; null when the board lacks them.
+    // The services found on the board's object; null when it lacks them.
     HintService* hint_system = nullptr;
     AutoHintService* auto_hint_system = nullptr;
     GoalService* goal_system = nullptr;
@@ -83,20 +82,6 @@ public:
     bool solitaire_start_playing = false;  // the start animation has ended
     bool solitaire_completed = false;      // the won result has been raised
     bool visable_level_completed = false;  // the automatic-finish panel shows
-
-    // Hooks into the layers above; each may stay unset.
-    struct Hooks {
-        std::function<void()> schedule_cloud_upload;  // after every full save
-        std::function<void()> orientation_disable;    // take "default_fixed"
-        std::function<void()> orientation_recover;    // give it back
-        std::function<void(std::string_view key, int loops)> play_sound_loop;
-        std::function<void(std::string_view key)> stop_sound;
-        std::function<void(int card_number, int moves)> mission_card_open;
-        std::function<void(int card_count, int moves)> mission_card_link;
-        std::function<void()> update_layout_panels;  // the screen's layout panels
-        std::function<void()> refresh_panel_labels;  // the finish panel's texts
-        WinAnimation win_animation;                  // the theme's flight of the cards
-    } hooks;
 
     // The start: a step routine the play screen awaits. Validates the record
     // (see the header comment), rebuilds the piles, starts the services and

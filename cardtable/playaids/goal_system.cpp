@@ -85,7 +85,7 @@ engine::Routine GoalSystem::GoalReachedRunning() {
     SolitaireBoard* board = board_.Get();
     if (!board) co_return;
     if (board->timing_system) board->timing_system->PauseTiming();
-    if (board->hooks.orientation_disable) board->hooks.orientation_disable();
+    if (board->seams.orientation_disable) board->seams.orientation_disable();
     board->PlaySound("goal_completed");
     if (board->disable_system) board->disable_system->Disable(kReachedLockKey);
     co_await engine::WaitForSeconds(kReachedSeconds);

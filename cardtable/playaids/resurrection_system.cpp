@@ -51,7 +51,7 @@ engine::Routine ResurrectionSystem::ResurrectionRunning(SolitaireBoard& board) {
     if (board.disable_system) board.disable_system->Disable(lock_key_);
     if (board.timing_system) board.timing_system->PauseTiming();
     board.PauseAutoHint(true);
-    if (board.hooks.orientation_disable) board.hooks.orientation_disable();
+    if (board.seams.orientation_disable) board.seams.orientation_disable();
     board.PlaySound("use_magic");
     co_await engine::WaitForSeconds(kEffectSeconds);
 
@@ -121,7 +121,7 @@ void ResurrectionSystem::EndMagic(SolitaireBoard& board) {
         board.goal_system->StartCollectStack();
         board.goal_system->StartClearStack();
     }
-    if (board.Available() && board.hooks.orientation_recover) board.hooks.orientation_recover();
+    if (board.Available() && board.seams.orientation_recover) board.seams.orientation_recover();
 }
 
 engine::Routine ResurrectionSystem::LevelCompleted(SolitaireBoard& board) {

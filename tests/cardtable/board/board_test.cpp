@@ -179,7 +179,7 @@ struct LabelBoard : TableFixture {
         for (const char* name : {"moves", "score", "timing"}) {
             labels.push_back(engine::Object::Create(name)->AddComponent<engine::Text>());
         }
-        board->find_label = [this](std::string_view path) -> engine::Text* {
+        board->seams.find_label = [this](std::string_view path) -> engine::Text* {
             if (path == MovesSystem::kLabelPath) return labels[0];
             if (path == ScoreSystem::kLabelPath) return labels[1];
             if (path == TimingSystem::kLabelPath) return labels[2];
@@ -192,7 +192,9 @@ struct LabelBoard : TableFixture {
 TEST(MovesSystem, EasyThresholdAndAnalytics) {
     LabelBoard table;
     std::vector<std::string> events;
-    table.board->log_event_with_first_play = [&](const std::string& e) { events.push_back(e); };
+    table.board->seams.log_event_with_first_play = [&](const std::string& e) {
+        events.push_back(e);
+    };
     GameData::Get().level_easy = false;
     MovesSystem* moves = table.board->moves_system;
     moves->StartMoves(table.board, 149);

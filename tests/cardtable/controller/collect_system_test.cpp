@@ -15,7 +15,9 @@ TEST_P(CollectAnimation, OneUndoTakesBackTheMoveAndTheWholeCollection) {
         return index;
     };
     std::vector<std::string> sent;
-    f.board->log_event_with_first_play = [&](const std::string& name) { sent.push_back(name); };
+    f.board->seams.log_event_with_first_play = [&](const std::string& name) {
+        sent.push_back(name);
+    };
     // King..two on a face-down club, the ace alone in column 1; foundation 0
     // is already taken, so the run goes to foundation 1.
     std::vector<int> column0 = {-30};

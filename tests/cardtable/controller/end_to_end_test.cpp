@@ -142,7 +142,7 @@ TEST_F(EndToEnd, DesignedOneSuitDealPlayedToTheWin) {
     GameData::Get().gameType = GameType::Random_Game;
     f_.root->AddComponent<CollectSystem>()->choose_animation = [](int) { return 1; };
     std::size_t flown = 0;
-    f_.board->hooks.win_animation = [&](SolitaireBoard&, PokerHandles cards) {
+    f_.board->seams.win_animation = [&](BoardContext&, PokerHandles cards) {
         flown = cards.size();
         return []() -> engine::Routine { co_await engine::WaitForSeconds(0.5f); }();
     };
