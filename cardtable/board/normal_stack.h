@@ -31,7 +31,6 @@ public:
     static constexpr float MAX_STACK = cardtable::board::MAX_STACK;
     static constexpr float MIN_STACK = cardtable::board::MIN_STACK;
     static constexpr float REDUCE_STACK = cardtable::board::REDUCE_STACK;
-    static constexpr float kDragSlop = 10;  // pixels a press may wander and stay a tap
 
     SafetyConfig safety_bigger;
     SafetyConfig safety_normal;

@@ -29,6 +29,7 @@
 #include <functional>
 #include <vector>
 
+#include "cardtable/rules/card.h"
 #include "engine/routine/behaviour.h"
 
 class CollectStack;
@@ -38,7 +39,7 @@ class SolitaireBoard;
 
 class CollectSystem : public engine::Behaviour {
 public:
-    static constexpr int kRunLength = 13;
+    static constexpr int kRunLength = cardtable::rules::kRunLength;
 
     bool collect_system_running = false;
 
