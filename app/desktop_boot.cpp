@@ -218,7 +218,7 @@ void DesktopBoot::StartGame(SolitaireStart record) {
     board_object->AddComponent<ResurrectionSystem>();
     auto* board = board_object->AddComponent<SolitaireBoard>();
     ConnectBoard(*board);
-    board->hooks.schedule_cloud_upload = [] { GameCenterHelper::SaveGameDataWithEnumerator(); };
+    board->seams.schedule_cloud_upload = [] { GameCenterHelper::SaveGameDataWithEnumerator(); };
     const int suit_number = record.suit_number;
     board->level_start_event.AddListener([suit_number] {
         SolitaireStart counted;
