@@ -3,12 +3,12 @@
 
 #include <gmock/gmock.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "../../cardtable/controller/board_fixture.h"
 #include "../../framework/assets/bundle_fixture.h"
+#include "../../support/silent_wav.h"
 #include "engine/audio/audio_system.h"
 #include "screens/device/my_audio_helper.h"
 
@@ -16,34 +16,12 @@ namespace {
 
 using ::testing::IsSupersetOf;
 
-// A mono 8-bit silent WAV of 20 s: real playback never ends while the test
-// runs, so every end the test sees is one it fed in or a stop.
-std::string SilentWav() {
-    const std::uint32_t rate = 8000, samples = rate * 20;
-    std::string wav(44 + samples, static_cast<char>(128));
-    auto put32 = [&](std::size_t at, std::uint32_t v) { std::memcpy(&wav[at], &v, 4); };
-    auto put16 = [&](std::size_t at, std::uint16_t v) { std::memcpy(&wav[at], &v, 2); };
-    std::memcpy(&wav[0], "RIFF", 4);
-    put32(4, 36 + samples);
-    std::memcpy(&wav[8], "WAVEfmt ", 8);
-    put32(16, 16);
-    put16(20, 1);
-    put16(22, 1);
-    put32(24, rate);
-    put32(28, rate);
-    put16(32, 1);
-    put16(34, 8);
-    std::memcpy(&wav[36], "data", 4);
-    put32(40, samples);
-    return wav;
-}
-
 class BoardWiring : public fixture::BundleFixture {
 protected:
     void SetUp() override {
         BundleFixture::SetUp();
         ASSERT_TRUE(engine::Audio().Open(22050, 2)) << "dummy driver expected";
-        const std::string wav = SilentWav();
+        const std::string wav = fixture::SilentWav();
         std::vector<std::pair<std::string, std::string>> entries;
         MyAudioHelper::Table table;
         for (const char* key : kKeys) {
