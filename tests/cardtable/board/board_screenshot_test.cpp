@@ -7,6 +7,7 @@
 #include <array>
 #include <filesystem>
 
+#include "../controller/shipped_table.h"
 #include "cardtable/board/normal_poker.h"
 #include "cardtable/board/normal_stack.h"
 #include "cardtable/board/poker_art.h"
@@ -26,9 +27,7 @@ namespace {
 
 using Rgb = std::array<int, 3>;
 
-constexpr float kBoardScale = 1080.0f / 1687.5f;
-
-const std::filesystem::path kShipped = std::filesystem::path(VELMORA_BINARY_DIR) / "app/shipped";
+using fixture::kBoardScale;
 
 class BoardScreenshot : public ::testing::Test {
 protected:
@@ -37,27 +36,12 @@ protected:
         app_.Init();
         ui_ = engine::UiRuntime::Attach(app_);
         ASSERT_NE(ui_, nullptr);
-        for (const char* bundle :
-             {"poker_fronts_001.assetbundle", "poker_backgrounds_1.assetbundle",
-              "play_backgrounds_1.assetbundle"}) {
-            ASSERT_NE(engine::Bundles().LoadFromFile(kShipped / bundle), nullptr) << bundle;
-        }
-        // The same wiring the game makes at start-up.
-        PokerArt::UseLoadedBundles();
-
-        engine::Object* canvas = engine::Object::Create("play_canvas");
-        canvas->AddComponent<engine::Canvas>();
-        canvas->AddComponent<engine::CanvasScaler>();
-        engine::Object* table = engine::Object::Create("play_background", canvas);
-        table->Rect().StretchToParent();
-        auto* felt = table->AddComponent<engine::Image>();
-        felt->sprite = Halcyra::Helpers::SpriteHelper::GetSprite("play_backgrounds/1.png");
-        ASSERT_NE(felt->sprite, nullptr);
-        engine::Object* board_object = engine::Object::Create("board", canvas);
-        board_object->Rect().StretchToParent();
+        std::string missing;
+        ASSERT_TRUE(fixture::LoadShippedArt(missing)) << missing;
+        engine::Object* board_object = engine::Object::Create("board");
         // The table is laid out in board units (ten columns 168.75 apart);
         // a play screen scales the board to fit its width, as here.
-        board_object->Rect().local_scale = {kBoardScale, kBoardScale, 1};
+        ASSERT_NE(fixture::PlaceOnFelt(board_object)->sprite, nullptr);
         board_ = board_object->AddComponent<SolitaireBoard>();
         cardtable::rules::DealRandom random(7);
         const auto deck = cardtable::rules::ShuffledDeck(random);
@@ -71,12 +55,7 @@ protected:
         for (int i = 0; i < 20; ++i) app_.RunFrame(0.05f);
     }
 
-    void TearDown() override {
-        engine::TweenManager::Reset();
-        PokerArt::Current() = PokerArt();
-        Halcyra::Helpers::SpriteHelper::Clear();
-        engine::Bundles().UnloadAll(true);
-    }
+    void TearDown() override { fixture::UnloadShippedArt(); }
 
     Rgb Pixel(engine::Vec2 screen) {
         // The renderer's rows run top to bottom; the board's y points up.
