@@ -244,7 +244,7 @@ TEST(TimingSystem, ClockLabels) {
     EXPECT_EQ(clock->play_second(), 60);
 }
 
-TEST(Board, TapMovesAndTurnsTheUncoveredCard) {
+TEST(PlayBoard, TapMovesAndTurnsTheUncoveredCard) {
     TableFixture table(11, 1);
     // Find a column whose top can go somewhere.
     const Board before = table.board->Snapshot();
@@ -268,7 +268,7 @@ TEST(Board, TapMovesAndTurnsTheUncoveredCard) {
     EXPECT_EQ(table.SavesSinceStart(), 1);
 }
 
-TEST(Board, StockDealBlockedOrAllowed) {
+TEST(PlayBoard, StockDealBlockedOrAllowed) {
     TableFixture table(3, 2);
     table.board->disable_system->Disable(0.3f);
     EXPECT_FALSE(table.board->next_stack->DealRow()) << "locked";
@@ -293,7 +293,7 @@ TEST(Board, StockDealBlockedOrAllowed) {
     }
 }
 
-TEST(Board, ShortStockDealsPartOfARow) {
+TEST(PlayBoard, ShortStockDealsPartOfARow) {
     SolitaireStart record = TableFixture::Deal(5, 1);
     record.next_hide_pokers.resize(7);
     TableFixture table(5, 1);
@@ -309,7 +309,7 @@ TEST(Board, ShortStockDealsPartOfARow) {
     EXPECT_EQ(table.board->step_buffer_system->Size(), 8u) << "one marker, seven cards";
 }
 
-TEST(Board, StockLaysOutInPilesOfTen) {
+TEST(PlayBoard, StockLaysOutInPilesOfTen) {
     SolitaireStart record = TableFixture::Deal(5, 1);
     record.next_hide_pokers.resize(20);
     TableFixture table(5, 1);
@@ -321,7 +321,7 @@ TEST(Board, StockLaysOutInPilesOfTen) {
     EXPECT_EQ(stock->SlotOf(19), stock->SlotOf(10));
 }
 
-TEST(Board, ColumnsNeverPlaceCardsAtNaN) {
+TEST(PlayBoard, ColumnsNeverPlaceCardsAtNaN) {
     TableFixture table(9, 4);
     for (NormalStack* column : table.board->normal_stacks) {
         column->safety_height = 0;
@@ -331,7 +331,7 @@ TEST(Board, ColumnsNeverPlaceCardsAtNaN) {
     }
 }
 
-TEST(Board, DragFollowsThePointerAndReturnsWhenRefused) {
+TEST(PlayBoard, DragFollowsThePointerAndReturnsWhenRefused) {
     TableFixture table(11, 1);
     table.Settle(0.2f);
     NormalStack* source = table.board->normal_stacks[0];
@@ -349,7 +349,7 @@ TEST(Board, DragFollowsThePointerAndReturnsWhenRefused) {
     EXPECT_EQ(table.board->moves_system->play_moves, 0);
 }
 
-TEST(Board, PerSecondSaveCarriesScoreAndMoves) {
+TEST(PlayBoard, PerSecondSaveCarriesScoreAndMoves) {
     TableFixture table(11, 1);
     table.board->score_system->StartScore(table.board, 40);
     table.board->moves_system->StartMoves(table.board, 12);
@@ -361,7 +361,7 @@ TEST(Board, PerSecondSaveCarriesScoreAndMoves) {
     EXPECT_GE(saved.play_time, 1);
 }
 
-TEST(Board, SaveDuringACollectionKeepsTheRun) {
+TEST(PlayBoard, SaveDuringACollectionKeepsTheRun) {
     // Column 0 ends in a king-to-two run of spades; the ace comes from the stock.
     SolitaireStart record = TableFixture::Deal(5, 1);
     std::vector<int> column = {-S(5)};
