@@ -167,6 +167,27 @@ TEST_P(CollectFrames, UndoPressedAtAnyFrameEndsBeforeTheAction) {
     }
 }
 
+// The history itself, unguarded, at every frame: whatever the locks say, an
+// undo reached in mid-collection leaves no card flying off and no point
+// astray. (The row deal still hands its cards out 0.03 s apart under its
+// 0.6 s lock; for it the frames start once the row is out.)
+TEST_P(CollectFrames, HistoryUndoAtAnyFrameEndsBeforeTheAction) {
+    for (int undo_at = 0; undo_at < kActionFrames; undo_at += 3) {
+        const std::string at = "history undone at frame " + std::to_string(undo_at);
+        Played game(GetParam());
+        const SolitaireStart before = game.Save();
+        game.Act();
+        game.Frames(undo_at);
+        if (!game.f->board->next_stack->current_pokers.empty()) continue;
+        game.f->board->step_buffer_system->Undo(*game.f->board);
+        game.Frames(200);
+        ExpectSamePosition(game.Save(), before, at);
+        EXPECT_EQ(game.f->board->score_system->visable_score, 0) << at << ": the label agrees";
+        EXPECT_TRUE(game.f->board->disable_system->Available()) << at << ": no hold left";
+        if (::testing::Test::HasFailure()) return;
+    }
+}
+
 const Scenario kScenarios[] = {
     {"MoveDefault", Action::Move, 0},  {"MoveSnake", Action::Move, 1},
     {"MoveTogether", Action::Move, 2}, {"DealDefault", Action::Deal, 0},
