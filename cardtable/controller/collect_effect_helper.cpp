@@ -38,8 +38,7 @@ const std::vector<CollectAnimationRunning>& Enumerators() {
 }
 
 engine::Routine CollectRunning(SolitaireBoard& board, CollectStack& collect_stack,
-                               NormalStack& normal_stack, std::vector<NormalPoker*> run,
-                               int index) {
+                               NormalStack& normal_stack, PokerHandles run, int index) {
     const auto& enumerators = Enumerators();
     if (enumerators.empty()) co_return;
     index = std::clamp(index, 0, static_cast<int>(enumerators.size()) - 1);
@@ -48,10 +47,10 @@ engine::Routine CollectRunning(SolitaireBoard& board, CollectStack& collect_stac
 }
 
 engine::Routine DefaultRunning(SolitaireBoard& board, CollectStack& collect_stack,
-                               NormalStack& normal_stack, std::vector<NormalPoker*> run) {
+                               NormalStack& normal_stack, PokerHandles run) {
     const int layer = board.GetLayer();
     (void)normal_stack;
-    for (NormalPoker* poker : run) {
+    for (NormalPoker* poker : LivePokers(run)) {
         if (!collect_stack.Contains(poker)) continue;
         pile_motion::LiftLayer(poker, 1.0f, layer + 1);
         collect_stack.AppendPoker(poker);
@@ -61,11 +60,11 @@ engine::Routine DefaultRunning(SolitaireBoard& board, CollectStack& collect_stac
 }
 
 engine::Routine SnakeRunning(SolitaireBoard& board, CollectStack& collect_stack,
-                             NormalStack& normal_stack, std::vector<NormalPoker*> run) {
+                             NormalStack& normal_stack, PokerHandles run) {
     const int layer = board.GetLayer();
     int order = layer + 14;
     (void)normal_stack;
-    for (NormalPoker* poker : run) {
+    for (NormalPoker* poker : LivePokers(run)) {
         if (!collect_stack.Contains(poker)) continue;
         pile_motion::LiftLayer(poker, 1.0f, order--);
         collect_stack.AppendPoker(poker, AnimationSnake);
@@ -75,13 +74,13 @@ engine::Routine SnakeRunning(SolitaireBoard& board, CollectStack& collect_stack,
 }
 
 engine::Routine TogetherRunning(SolitaireBoard& board, CollectStack& collect_stack,
-                                NormalStack& normal_stack, std::vector<NormalPoker*> run) {
+                                NormalStack& normal_stack, PokerHandles run) {
     (void)normal_stack;
     const int layer = board.GetLayer();
-    if (!run.empty() && run.front()) {
-        const engine::Vec2 gather = run.front()->LocalPosition();
+    if (NormalPoker* first = run.empty() ? nullptr : run.front().Get()) {
+        const engine::Vec2 gather = first->LocalPosition();
         int order = layer + 14;
-        for (NormalPoker* poker : run) {
+        for (NormalPoker* poker : LivePokers(run)) {
             if (!collect_stack.Contains(poker)) continue;
             pile_motion::LiftLayer(poker, 0.3f, order--);
             pile_motion::KillMotion(poker);
@@ -95,7 +94,7 @@ engine::Routine TogetherRunning(SolitaireBoard& board, CollectStack& collect_sta
         }
         co_await engine::WaitForSeconds(0.4f);
     }
-    for (NormalPoker* poker : run) {
+    for (NormalPoker* poker : LivePokers(run)) {
         if (!collect_stack.Contains(poker)) continue;
         pile_motion::LiftLayer(poker, 0.45f, layer + 15);
         collect_stack.AppendPoker(poker, AnimationTogether);

@@ -83,10 +83,12 @@ bool StillOnTop(const NormalStack& stack, const std::vector<NormalPoker*>& run) 
 
 engine::Routine CollectSystem::StartCollectRunning(SolitaireBoard& board, NormalStack& stack,
                                                    float duration) {
-    std::vector<NormalPoker*> run = stack.LinkCards();
-    board.LinkCards(run);
-    if (static_cast<int>(run.size()) < kRunLength) co_return;
-    run.resize(kRunLength);
+    std::vector<NormalPoker*> found = stack.LinkCards();
+    board.LinkCards(found);
+    if (static_cast<int>(found.size()) < kRunLength) co_return;
+    found.resize(kRunLength);
+    // Held by handle over the waits: the cards may go with the game.
+    const PokerHandles run_handles = ToHandles(found);
 
     if (board.goal_system) board.goal_system->SetGameWaiting(true);
     const std::string key = "collect_system_" + engine::NewGuid();
@@ -100,8 +102,10 @@ engine::Routine CollectSystem::StartCollectRunning(SolitaireBoard& board, Normal
     }
 
     board.PauseAutoHint(true);
-    CollectStack* foundation =
-        StillOnTop(stack, run) ? CollectStack::FirstFree(board.collect_stacks) : nullptr;
+    const std::vector<NormalPoker*> run = LivePokers(run_handles);
+    CollectStack* foundation = run.size() == run_handles.size() && StillOnTop(stack, run)
+                                   ? CollectStack::FirstFree(board.collect_stacks)
+                                   : nullptr;
     if (foundation) {
         // The game changes whole here: the run on its foundation, its points,
         // the uncovered card turned and every undo record. What follows only
@@ -116,7 +120,7 @@ engine::Routine CollectSystem::StartCollectRunning(SolitaireBoard& board, Normal
         board.PlaySound("collect_pre");
         const int count = static_cast<int>(CollectEffectHelper::Enumerators().size());
         const int index = choose_animation ? choose_animation(count) : DrawAnimation(count);
-        co_await CollectEffectHelper::CollectRunning(board, *foundation, stack, run, index);
+        co_await CollectEffectHelper::CollectRunning(board, *foundation, stack, run_handles, index);
 
         stack.UpdatePokers();
         stack.RevokePokers();

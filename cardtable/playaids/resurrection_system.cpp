@@ -132,12 +132,14 @@ engine::Routine ResurrectionSystem::LevelCompleted(SolitaireBoard& board) {
     float idle = 0;
     while (true) {
         co_await engine::WaitForSeconds(kAutoMoveSeconds);
-        if (CardsOnFoundations(board) >= board.total_poker) {
+        // The last run is on its foundation from its claim, but the win
+        // waits for its flight to end.
+        const bool collecting = board.collect_system && board.collect_system->InFlight() > 0;
+        if (CardsOnFoundations(board) >= board.total_poker && !collecting) {
             finish_won = true;
             break;
         }
         const bool moved = StartPlayRunning(board);
-        const bool collecting = board.collect_system && board.collect_system->InFlight() > 0;
         idle = moved || collecting ? 0 : idle + kAutoMoveSeconds;
         if (idle >= kGiveUpSeconds) {
             engine::Log::Error(

@@ -34,8 +34,16 @@ struct MagicFixture : BoardFixture {
 
 }  // namespace
 
-TEST(AutomaticFinish, WonOutBoardEndsInOneWinWithTheMovesPlayed) {
+// Every pair of collection animations: the finish's last collection may
+// still be in the air when the game is won, and the win's end destroys the
+// cards.
+class AutomaticFinish : public ::testing::TestWithParam<int> {};
+
+TEST_P(AutomaticFinish, WonOutBoardEndsInOneWinWithTheMovesPlayed) {
     MagicFixture f;
+    // The two collections' animations: the parameter's two base-3 digits.
+    f.root->AddComponent<CollectSystem>()->choose_animation =
+        [param = GetParam(), n = 0](int) mutable { return n++ == 0 ? param % 3 : param / 3; };
     // Six full foundations; two suits' worth of split runs left on the table.
     f.StartAndSettle(BoardFixture::Saved({BoardFixture::Run(13, 7), BoardFixture::Run(6, 1),
                                           BoardFixture::Run(13, 5), BoardFixture::Run(4, 1)},
@@ -63,7 +71,9 @@ TEST(AutomaticFinish, WonOutBoardEndsInOneWinWithTheMovesPlayed) {
     EXPECT_TRUE(f.board->solitaire_completed);
 }
 
-TEST(AutomaticFinish, RefusedWithoutTheMagicService) {
+INSTANTIATE_TEST_SUITE_P(EachPairOfAnimations, AutomaticFinish, ::testing::Range(0, 9));
+
+TEST(AutomaticFinishService, RefusedWithoutTheMagicService) {
     BoardFixture f;
     f.StartAndSettle(BoardFixture::Saved({BoardFixture::Run(13, 2), {1}}, {}, FullFoundations(7)));
     f.board->LevelCompleted();
