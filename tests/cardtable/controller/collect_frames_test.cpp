@@ -119,7 +119,7 @@ TEST_P(CollectFrames, ASaveAtAnyFrameRestoresTheFinishedCollection) {
 
     for (std::size_t frame = 0; frame < saves.size(); ++frame) {
         const std::string at = "saved at frame " + std::to_string(frame);
-        std::optional<SolitaireStart> saved = SolitaireStart::FromSavedGame(saves[frame]);
+        std::optional<SolitaireStart> saved = ReadSavedText(saves[frame]);
         ASSERT_TRUE(saved) << at;
         BoardFixture restored;
         restored.StartAndSettle(*saved);
