@@ -3,16 +3,17 @@
 #include <array>
 #include <string>
 
+#include "app/board_wiring.h"
 #include "app/desktop_ads.h"
 #include "app/scripted_play.h"
 #include "cardtable/controller/solitaire_board.h"
 #include "cardtable/levels/level_records.h"
+#include "cardtable/playaids/auto_hint_system.h"
+#include "cardtable/playaids/goal_system.h"
+#include "cardtable/playaids/hint_system.h"
+#include "cardtable/playaids/resurrection_system.h"
 #include "cardtable/records/game_data.h"
 #include "cardtable/records/solitaire_start.h"
-#include "cardtable/services/auto_hint_system.h"
-#include "cardtable/services/goal_system.h"
-#include "cardtable/services/hint_system.h"
-#include "cardtable/services/resurrection_system.h"
 #include "engine/assets/bundles.h"
 #include "engine/base/log.h"
 #include "engine/core/object.h"
@@ -207,17 +208,8 @@ void DesktopBoot::StartGame(SolitaireStart record) {
     board_object->AddComponent<GoalSystem>();
     board_object->AddComponent<ResurrectionSystem>();
     auto* board = board_object->AddComponent<SolitaireBoard>();
-    board->hooks.orientation_disable = [] {
-        OrientationHelper::OrientationDisable(OrientationHelper::kDefaultFixed);
-    };
-    board->hooks.orientation_recover = [] {
-        OrientationHelper::OrientationRecover(OrientationHelper::kDefaultFixed);
-    };
-    board->hooks.play_sound_loop = [](std::string_view key, int loops) {
-        MyAudioHelper::PlayLoop(key, loops);
-    };
-    board->hooks.stop_sound = [](std::string_view key) { MyAudioHelper::StopSound(key); };
-    board->hooks.schedule_cloud_upload = [] { GameCenterHelper::SaveGameDataWithEnumerator(); };
+    ConnectBoard(*board);
+    board->seams.schedule_cloud_upload = [] { GameCenterHelper::SaveGameDataWithEnumerator(); };
     const int suit_number = record.suit_number;
     board->level_start_event.AddListener([suit_number] {
         SolitaireStart counted;

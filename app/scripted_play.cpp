@@ -21,24 +21,6 @@ bool Settled(SolitaireBoard& board) {
            !board.CollectionRunning();
 }
 
-cardtable::rules::Board Snapshot(const SolitaireBoard& board) {
-    cardtable::rules::Board out;
-    out.suit_count = static_cast<std::int8_t>(board.solitaire_start.suit_number);
-    for (std::size_t i = 0; i < board.normal_stacks.size() && i < out.columns.size(); ++i) {
-        out.columns[i] = board.normal_stacks[i]->ToRules();
-    }
-    for (NormalPoker* poker : board.next_stack->current_pokers) {
-        if (out.stock_count >= out.stock.size()) break;
-        out.stock[out.stock_count++] = static_cast<std::int8_t>(poker->poker_index);
-    }
-    for (std::size_t i = 0; i < board.collect_stacks.size() && i < out.foundations.size(); ++i) {
-        const auto saved = board.collect_stacks[i]->SavedPokers();
-        out.foundations[i] =
-            saved.empty() ? 0 : static_cast<std::int8_t>(saved.front()->poker_suit);
-    }
-    return out;
-}
-
 void Print(const std::string& line) {
     std::fputs(line.c_str(), stdout);
     std::fputc('\n', stdout);
@@ -62,7 +44,7 @@ bool ScriptedPlay::TakeLine() {
 }
 
 bool ScriptedPlay::Play(SolitaireBoard& board) {
-    const cardtable::rules::Board before = Snapshot(board);
+    const cardtable::rules::Board before = board.Snapshot();
     const cardtable::assist::RobotAction action = robot_.Next(before, {});
     using Kind = cardtable::assist::RobotAction::Kind;
     if (action.kind == Kind::kDealStock) {
@@ -84,7 +66,7 @@ bool ScriptedPlay::Play(SolitaireBoard& board) {
     } else {
         return false;
     }
-    const cardtable::rules::Board after = Snapshot(board);
+    const cardtable::rules::Board after = board.Snapshot();
     // A refused drag changes nothing and saves nothing: no answer to wait for.
     if (after == before) return false;
     robot_.Played(action, after);

@@ -13,7 +13,7 @@
 #include "cardtable/board/next_stack.h"
 #include "cardtable/board/normal_poker.h"
 #include "cardtable/board/normal_stack.h"
-#include "cardtable/board/table_board.h"
+#include "cardtable/controller/solitaire_board.h"
 #include "cardtable/records/game_data.h"
 #include "cardtable/rules/deal.h"
 #include "cardtable/undo/step_buffer_system.h"
@@ -27,18 +27,21 @@ namespace {
 // A dealt two-suit table and one run move on it that the rounds replay.
 struct DealtTable {
     engine::App app{engine::AppOptions::Headless()};
-    TableBoard* board = nullptr;
+    SolitaireBoard* board = nullptr;
     cardtable::rules::MoveList moves;
     const cardtable::rules::Move* move = nullptr;
 
     DealtTable() {
         app.Init();
-        board = engine::Object::Create("board")->AddComponent<TableBoard>();
+        board = engine::Object::Create("board")->AddComponent<SolitaireBoard>();
         cardtable::rules::DealRandom random(11);
         const auto deck = cardtable::rules::ShuffledDeck(random);
         SolitaireStart record;
         record.LoadNormalLevel(2, std::vector<int>(deck.begin(), deck.end()));
-        board->StartTable(record);
+        board->StartRoutine(board->StartBoard(nullptr, record));
+        // The deal animation, one card a frame at most.
+        for (int i = 0; i < 200 && !board->Available(); ++i) app.RunFrame(0.05f);
+        app.RunFrame(1.0f);
         cardtable::rules::LegalMoves(board->Snapshot(), moves);
         for (const auto& m : moves.View()) {
             if (m.kind == cardtable::rules::Move::Kind::kRun) {

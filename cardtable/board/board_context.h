@@ -2,14 +2,13 @@
 // BoardContext: what the piles and the board services ask of the board that
 // owns them.
 //
-// The card table is built in layers: cards, piles and services here; the
-// board controller (start, save, win, failure) above them; hints, goals, the
-// run collection and the screen's sounds and layout later still. The pieces
-// here reach those later parts only through this class, whose virtual
-// operations default to what a bare table needs (no hint, no goal, no sound),
-// so a column plays correctly in a test with nothing else around it. The
-// controller derives from it (TableBoard already does) and overrides the
-// operations it owns.
+// The piles and the four small services (locks, moves, score, clock) live in
+// this library; the board that owns them (SolitaireBoard, in the controller)
+// and what it holds (the undo history, the run collection, the hints, the
+// goals) live above it. The piles reach all of that only through this class:
+// its virtual operations, which the board overrides and which default to a
+// bare table (no hint, no goal, no collection); the step recorder for undo;
+// and the seams into the layers above the card table (BoardSeams).
 //
 // Ownership: the context does not own the services or piles; they are
 // components of the board's object tree and die with it. Pointers here are
@@ -19,6 +18,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/core/handle.h"
+#include "engine/routine/routine.h"
 
 namespace engine {
 class Object;
@@ -33,7 +35,36 @@ class NormalPoker;
 class NormalStack;
 class NextStack;
 class CollectStack;
-class StepBufferSystem;
+class StepRecorder;
+
+class BoardContext;
+
+// What the layers above the card table lend the board: sounds, analytics,
+// the screen's labels and layout panels, settings, the orientation lock,
+// the missions, the cloud upload and the theme's win animation. The boot
+// (and the play screen) fills them; each may stay unset and then does
+// nothing, which is how the tests run a board with nothing around it.
+struct BoardSeams {
+    std::function<void(std::string_view key)> play_sound;  // a one-shot sound by key
+    std::function<void(std::string_view key, int loops)> play_sound_loop;
+    std::function<void(std::string_view key)> stop_sound;
+    // An analytics event sent only in the player's first game.
+    std::function<void(const std::string& event_name)> log_event_with_first_play;
+    // A title-bar label by its path in the play screen.
+    std::function<engine::Text*(std::string_view path)> find_label;
+    std::function<bool()> big_card;               // the big-card setting
+    std::function<void()> schedule_cloud_upload;  // after every full save
+    std::function<void()> orientation_disable;    // take "default_fixed"
+    std::function<void()> orientation_recover;    // give it back
+    std::function<void(int card_number, int moves)> mission_card_open;
+    std::function<void(int card_count, int moves)> mission_card_link;
+    std::function<void()> update_layout_panels;  // the screen's layout panels
+    std::function<void()> refresh_panel_labels;  // the finish panel's texts
+    // The theme's flight of the win cards; the result follows its end.
+    std::function<engine::Routine(BoardContext& board,
+                                  std::vector<engine::Handle<NormalPoker>> cards)>
+        win_animation;
+};
 
 class BoardContext {
 public:
@@ -55,7 +86,8 @@ public:
     MovesSystem* moves_system = nullptr;
     ScoreSystem* score_system = nullptr;
     TimingSystem* timing_system = nullptr;
-    StepBufferSystem* step_buffer_system = nullptr;
+    // Where the piles write their undo records; null records nothing.
+    StepRecorder* step_recorder = nullptr;
 
     // The piles in board order.
     std::vector<NormalStack*> normal_stacks;
@@ -78,7 +110,8 @@ public:
     // order.
     virtual std::vector<NormalStack*> GetNormalStacks(NormalPoker* poker);
 
-    // Later parts, defaulting to nothing.
+    // The board services the controller owns (hints, collection, goals);
+    // a bare table has none.
     virtual void StopHint() {}       // the shown manual hint
     virtual void StartAutoHint() {}  // restart the idle hint
     virtual void PauseAutoHint(bool paused) { (void)paused; }
@@ -89,21 +122,17 @@ public:
     // True while a run collection holds the board (its cards are in flight).
     virtual bool CollectionRunning() const { return false; }
 
-    // Screen seams: a sound by key, an analytics event of the player's first
-    // game, a title-bar label by path, the big-card setting.
-    std::function<void(std::string_view key)> play_sound;
-    std::function<void(const std::string& event_name)> log_event_with_first_play;
-    std::function<engine::Text*(std::string_view path)> find_label;
-    std::function<bool()> big_card;
+    // The board's one set of seams into the layers above the card table.
+    BoardSeams seams;
 
     void PlaySound(std::string_view key) const {
-        if (play_sound) play_sound(key);
+        if (seams.play_sound) seams.play_sound(key);
     }
     void LogEventWithFirstPlay(const std::string& event_name) const {
-        if (log_event_with_first_play) log_event_with_first_play(event_name);
+        if (seams.log_event_with_first_play) seams.log_event_with_first_play(event_name);
     }
     engine::Text* FindLabel(std::string_view path) const {
-        return find_label ? find_label(path) : nullptr;
+        return seams.find_label ? seams.find_label(path) : nullptr;
     }
-    bool BigCard() const { return big_card ? big_card() : false; }
+    bool BigCard() const { return seams.big_card ? seams.big_card() : false; }
 };

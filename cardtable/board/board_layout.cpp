@@ -10,7 +10,6 @@
 #include "cardtable/board/normal_stack.h"
 #include "cardtable/board/score_system.h"
 #include "cardtable/board/timing_system.h"
-#include "cardtable/records/solitaire_start.h"
 #include "engine/core/object.h"
 
 namespace cardtable::board {
@@ -69,27 +68,6 @@ void FindOrBuildTable(engine::Object* board, BoardContext& context) {
         stock->Rect().size_delta = {165, 229};
         stock->Rect().anchored_position = {760, kBottomRowY};
         context.next_stack = stock->AddComponent<NextStack>();
-    }
-}
-
-void SavePilesInto(const BoardContext& context, SolitaireStart& record) {
-    record.collect_pokers.assign(context.collect_stacks.size(), {});
-    for (std::size_t i = 0; i < context.collect_stacks.size(); ++i) {
-        for (NormalPoker* poker : context.collect_stacks[i]->SavedPokers()) {
-            record.collect_pokers[i].push_back(poker->poker_index);
-        }
-    }
-    record.normal_pokers.assign(context.normal_stacks.size(), {});
-    for (std::size_t i = 0; i < context.normal_stacks.size(); ++i) {
-        for (NormalPoker* poker : context.normal_stacks[i]->current_pokers) {
-            record.normal_pokers[i].push_back(poker->poker_opening ? poker->poker_index
-                                                                   : -poker->poker_index);
-        }
-    }
-    record.next_hide_pokers.clear();
-    if (!context.next_stack) return;
-    for (NormalPoker* poker : context.next_stack->current_pokers) {
-        record.next_hide_pokers.push_back(poker->poker_index);
     }
 }
 

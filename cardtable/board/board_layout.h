@@ -10,8 +10,6 @@
 
 #include "cardtable/board/board_context.h"
 
-class SolitaireStart;
-
 namespace engine {
 class Object;
 }
@@ -22,11 +20,5 @@ namespace cardtable::board {
 // piles below it, builds the default layout for the kinds it lacks, and
 // fills the context's service and pile fields.
 void FindOrBuildTable(engine::Object* board, BoardContext& context);
-
-// Writes the piles into the record as a save stores them: foundations with
-// the cards of collections still in flight, columns bottom to top with
-// face-down cards negated (a dragged card still counts in its column), and
-// the stock.
-void SavePilesInto(const BoardContext& context, SolitaireStart& record);
 
 }  // namespace cardtable::board

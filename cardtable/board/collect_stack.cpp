@@ -7,21 +7,18 @@
 #include "cardtable/board/score_system.h"
 #include "engine/core/object.h"
 #include "engine/tween/tween.h"
+#include "engine/tween/tween_manager.h"
 
 void CollectStack::StartStack(BoardContext* board, int number,
                               const std::vector<int>* number_pokers) {
     solitaire_board = board;
     stack_number = number;
-    for (NormalPoker* poker : current_pokers) engine::Object::Destroy(poker->GetObject());
-    current_pokers.clear();
-    incoming_pokers.clear();
+    DestroyPokers();
+    flying_pokers.clear();
     if (!number_pokers) return;
     for (int value : *number_pokers) {
-        const int card = value < 0 ? -value : value;
-        if (card < 1 || card > 52) continue;
-        engine::Object* object = engine::Object::Create("normal_poker", GetObject());
-        auto* poker = object->AddComponent<NormalPoker>();
-        poker->StartPoker(card);
+        NormalPoker* poker = CreatePoker(value);
+        if (!poker) continue;
         poker->VisablePokerFront();
         poker->ClearInput();
         poker->CollectPoker();
@@ -29,24 +26,27 @@ void CollectStack::StartStack(BoardContext* board, int number,
     }
 }
 
-void CollectStack::ReservePokers(const std::vector<NormalPoker*>& pokers) {
+void CollectStack::ClaimPokers(const std::vector<NormalPoker*>& pokers, bool flying) {
+    ScoreSystem* score = solitaire_board ? solitaire_board->score_system : nullptr;
     for (NormalPoker* poker : pokers) {
-        if (std::find(incoming_pokers.begin(), incoming_pokers.end(), poker) ==
-            incoming_pokers.end()) {
-            incoming_pokers.push_back(poker);
+        if (!poker || Contains(poker)) continue;
+        current_pokers.push_back(poker);
+        poker->ClearInput();
+        if (flying) {
+            flying_pokers.push_back(poker);
+            if (score) score->AppendHeldScore(10);
+        } else {
+            if (score) score->AppendScore(poker, 10);
+            pile_motion::MoveUnder(poker, GetObject());
+            pile_motion::FlyTo(poker, {0, 0}, 0);
+            poker->VisablePokerFront();
+            poker->CollectPoker();
         }
     }
 }
 
-std::vector<NormalPoker*> CollectStack::SavedPokers() const {
-    std::vector<NormalPoker*> out = current_pokers;
-    out.insert(out.end(), incoming_pokers.begin(), incoming_pokers.end());
-    return out;
-}
-
 void CollectStack::AppendPoker(NormalPoker* poker, AnimationPoker animation_poker) {
-    std::erase(incoming_pokers, poker);
-    current_pokers.push_back(poker);
+    ClaimPokers({poker}, true);
     pile_motion::MoveUnder(poker, GetObject());
     poker->GetObject()->SetAsLastSibling();
     poker->ClearInput();
@@ -56,9 +56,9 @@ void CollectStack::AppendPoker(NormalPoker* poker, AnimationPoker animation_poke
         CollectStack* stack = self.Get();
         NormalPoker* landed = card.Get();
         if (!stack || !landed) return;
-        if (stack->solitaire_board && stack->solitaire_board->score_system) {
-            stack->solitaire_board->score_system->AppendScore(landed, 10);
-        }
+        // An undo may have taken the card back while it flew; its points
+        // went back with it.
+        if (!stack->Land(landed)) return;
         landed->CollectPoker();
     };
     if (animation_poker) {
@@ -66,6 +66,16 @@ void CollectStack::AppendPoker(NormalPoker* poker, AnimationPoker animation_poke
     } else {
         AnimationPokerDefault(poker, arrived);
     }
+}
+
+bool CollectStack::Land(NormalPoker* poker) {
+    const auto found = std::find(flying_pokers.begin(), flying_pokers.end(), poker);
+    if (found == flying_pokers.end()) return false;
+    flying_pokers.erase(found);
+    if (solitaire_board && solitaire_board->score_system) {
+        solitaire_board->score_system->ReleaseHeldScore(10);
+    }
+    return true;
 }
 
 void CollectStack::AnimationPokerDefault(NormalPoker* poker, std::function<void()> call_back) {
@@ -76,21 +86,20 @@ void CollectStack::AnimationPokerDefault(NormalPoker* poker, std::function<void(
         return;
     }
     const engine::Vec2 from = rect->anchored_position;
+    engine::TweenManager::Kill(pile_motion::MoveId(poker));
     engine::Tween::Path<engine::Vec2>(
         [rect] { return rect->anchored_position; },
         [rect](const engine::Vec2& p) { rect->anchored_position = p; },
         {engine::Vec2{from.x, -1300}, engine::Vec2{0, 0}}, 1.0f)
+        .SetId(pile_motion::MoveId(poker))
         .SetTarget(engine::Handle<engine::Tracked>(poker->GetObject()))
         .OnComplete(std::move(call_back));
 }
 
 void CollectStack::StepAppendPokers(const std::vector<NormalPoker*>& pokers) {
-    const int layer = solitaire_board ? solitaire_board->GetLayer() : 1;
     int i = 0;
     for (NormalPoker* poker : pokers) {
-        pile_motion::LiftLayer(poker, kMoveSeconds, layer + i++);
-        current_pokers.push_back(poker);
-        pile_motion::MoveUnder(poker, GetObject());
+        TakePoker(poker, i++);
         pile_motion::FlyTo(poker, {0, 0}, kMoveSeconds);
         poker->ClearInput();
     }
@@ -103,9 +112,7 @@ void CollectStack::StepAppendPoker(NormalPoker* poker) {
 
 void CollectStack::StepRemovePokers(const std::vector<NormalPoker*>& pokers) {
     RemoveFromList(pokers);
-    std::erase_if(incoming_pokers, [&](NormalPoker* held) {
-        return std::find(pokers.begin(), pokers.end(), held) != pokers.end();
-    });
+    for (NormalPoker* poker : pokers) Land(poker);
 }
 
 CollectStack* CollectStack::FirstFree(const std::vector<CollectStack*>& stacks) {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "cardtable/board/board_context.h"
 #include "cardtable/board/normal_poker.h"
+#include "cardtable/rules/card.h"
 #include "engine/core/object.h"
 #include "engine/tween/tween.h"
 #include "engine/tween/tween_manager.h"
@@ -21,6 +23,27 @@ bool DefaultStack::RemoveFromList(const std::vector<NormalPoker*>& pokers) {
     return current_pokers.size() != before;
 }
 
+void DefaultStack::DestroyPokers() {
+    for (NormalPoker* poker : current_pokers) engine::Object::Destroy(poker->GetObject());
+    current_pokers.clear();
+}
+
+NormalPoker* DefaultStack::CreatePoker(int saved_value) {
+    const int card = saved_value < 0 ? -saved_value : saved_value;
+    if (!cardtable::rules::IsCardValue(card)) return nullptr;
+    engine::Object* object = engine::Object::Create("normal_poker", GetObject());
+    auto* poker = object->AddComponent<NormalPoker>();
+    poker->StartPoker(card);
+    return poker;
+}
+
+void DefaultStack::TakePoker(NormalPoker* poker, int layer_offset) {
+    const int layer = solitaire_board ? solitaire_board->GetLayer() : 1;
+    pile_motion::LiftLayer(poker, kMoveSeconds, layer + layer_offset);
+    current_pokers.push_back(poker);
+    pile_motion::MoveUnder(poker, GetObject());
+}
+
 engine::Vec3 DefaultStack::OriginIn(engine::Object* game_transform) const {
     const engine::Vec2 world = GetObject()->Rect().WorldPosition();
     engine::Object* parent = game_transform ? game_transform->Parent() : nullptr;
@@ -34,10 +57,11 @@ engine::Vec3 DefaultStack::HintPosition(engine::Object* game_transform) {
 
 namespace pile_motion {
 
-namespace {
 std::string MoveId(const NormalPoker* poker) {
     return "poker_move_" + std::to_string(poker->InstanceId());
 }
+
+namespace {
 std::string PulseId(const NormalPoker* poker) {
     return "poker_pulse_" + std::to_string(poker->InstanceId());
 }

@@ -10,6 +10,7 @@
 // The Step operations are the undo-facing moves: they change the list and
 // animate, but record nothing and count nothing.
 
+#include <string>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -42,12 +43,27 @@ public:
     bool RemoveFromList(const std::vector<NormalPoker*>& pokers);
 
 protected:
+    // Destroys the pile's cards and empties its list (a new game's start).
+    void DestroyPokers();
+    // A new card object under the pile for a saved value (its absolute value:
+    // the sign is the saved face), face-down and hidden; null for a value that
+    // is no card, which the pile skips rather than crash (records are checked
+    // before a board is built from them).
+    NormalPoker* CreatePoker(int saved_value);
+    // Lists a card arriving from elsewhere and moves it under the pile,
+    // keeping its place on screen, drawn at the board's layer + `layer_offset`
+    // for the length of a move.
+    void TakePoker(NormalPoker* poker, int layer_offset);
+
     // The pile's origin in the space of the parent of `game_transform`.
     engine::Vec3 OriginIn(engine::Object* game_transform) const;
 };
 
 // Card motion shared by the piles.
 namespace pile_motion {
+// The tween id of the card's move: every flight of a card carries it, so a
+// newer one (an undo taking the card back) replaces an older one.
+std::string MoveId(const NormalPoker* poker);
 // Re-parents the card keeping its place on screen.
 void MoveUnder(NormalPoker* poker, engine::Object* parent);
 // Sends the card along a gentle curve to `slot` (its parent's space) in

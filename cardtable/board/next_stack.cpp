@@ -7,21 +7,17 @@
 #include "cardtable/board/moves_system.h"
 #include "cardtable/board/normal_poker.h"
 #include "cardtable/board/normal_stack.h"
+#include "cardtable/board/step_recorder.h"
 #include "cardtable/board/timing_system.h"
-#include "cardtable/undo/step_buffer_system.h"
 #include "engine/core/object.h"
 
 void NextStack::StartStack(BoardContext* board, const std::vector<int>* number_pokers) {
     solitaire_board = board;
-    for (NormalPoker* poker : current_pokers) engine::Object::Destroy(poker->GetObject());
-    current_pokers.clear();
+    DestroyPokers();
     if (!number_pokers) return;
     for (int value : *number_pokers) {
-        const int card = value < 0 ? -value : value;
-        if (card < 1 || card > 52) continue;
-        engine::Object* object = engine::Object::Create("normal_poker", GetObject());
-        auto* poker = object->AddComponent<NormalPoker>();
-        poker->StartPoker(card);
+        NormalPoker* poker = CreatePoker(value);
+        if (!poker) continue;
         current_pokers.push_back(poker);
         BandingNormalPoker(poker);
         poker->VisablePokerBackground();
@@ -95,7 +91,7 @@ void NextStack::BeginDeal() {
         board->disable_system->DisableDrag(0.6f);
     }
     if (board->moves_system) board->moves_system->AppendStep(board);
-    if (board->step_buffer_system) board->step_buffer_system->Append<UserStepBuffer>();
+    if (board->step_recorder) board->step_recorder->RecordUserStep();
     board->PlaySound("send_card");
 }
 
@@ -105,8 +101,8 @@ bool NextStack::DealOne(NormalStack* column) {
     NormalPoker* poker = current_pokers.back();
     current_pokers.pop_back();
     board->OpenPoker(poker);
-    if (board->step_buffer_system) {
-        board->step_buffer_system->Append<StackBuffer>(poker, this, column);
+    if (board->step_recorder) {
+        board->step_recorder->RecordStack(poker, this, column);
     }
     column->AppendPokers({poker});
     column->UpdatePokers();

@@ -36,8 +36,8 @@ void NormalPoker::StartPoker(int current_number) {
     rotate_transform = &rotate->Rect();
     punch_transform = &punch->Rect();
     poker_index = current_number < 0 ? -current_number : current_number;
-    poker_suit = (poker_index - 1) / 13 + 1;
-    poker_number = (poker_index - 1) % 13 + 1;
+    poker_suit = cardtable::rules::CardSuit(poker_index);
+    poker_number = cardtable::rules::CardNumber(poker_index);
     if (!poker_background) {
         poker_background = punch->Find("poker_background");
         if (!poker_background) {
@@ -181,4 +181,20 @@ void NormalPoker::OnDrag(engine::PointerEventData& data) {
 
 void NormalPoker::OnEndDrag(engine::PointerEventData& data) {
     if (on_end_drag) on_end_drag(this, data.position);
+}
+
+PokerHandles ToHandles(const std::vector<NormalPoker*>& pokers) {
+    PokerHandles out;
+    out.reserve(pokers.size());
+    for (NormalPoker* poker : pokers) out.emplace_back(poker);
+    return out;
+}
+
+std::vector<NormalPoker*> LivePokers(const PokerHandles& handles) {
+    std::vector<NormalPoker*> out;
+    out.reserve(handles.size());
+    for (const engine::Handle<NormalPoker>& handle : handles) {
+        if (NormalPoker* poker = handle.Get()) out.push_back(poker);
+    }
+    return out;
 }

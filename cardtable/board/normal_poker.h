@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/handle.h"
 #include "engine/core/math.h"
 #include "engine/routine/behaviour.h"
 #include "engine/ui/event_system.h"
@@ -25,6 +26,16 @@ namespace engine {
 class Object;
 class RectTransform;
 }  // namespace engine
+
+class NormalPoker;
+
+// Cards held beyond the frame that listed them (a drag, the win animation,
+// a button's listener) are held by handle: a card destroyed meanwhile reads
+// as gone instead of dangling.
+using PokerHandles = std::vector<engine::Handle<NormalPoker>>;
+PokerHandles ToHandles(const std::vector<NormalPoker*>& pokers);
+// The cards still alive, in order.
+std::vector<NormalPoker*> LivePokers(const PokerHandles& handles);
 
 class NormalPoker : public engine::Behaviour,
                     public engine::IPointerClickHandler,

@@ -9,8 +9,9 @@
 #include "cardtable/board/moves_system.h"
 #include "cardtable/board/normal_poker.h"
 #include "cardtable/board/score_system.h"
+#include "cardtable/board/step_recorder.h"
+#include "cardtable/board/table_state.h"
 #include "cardtable/board/timing_system.h"
-#include "cardtable/undo/step_buffer_system.h"
 #include "engine/core/object.h"
 #include "engine/tween/tween.h"
 
@@ -19,14 +20,10 @@ void NormalStack::StartStack(BoardContext* board, int number, const std::vector<
     solitaire_board = board;
     stack_number = number;
     stack_guid = "normal_stack_" + std::to_string(number);
-    for (NormalPoker* poker : current_pokers) engine::Object::Destroy(poker->GetObject());
-    current_pokers.clear();
+    DestroyPokers();
     for (int value : number_pokers) {
-        const int card = value < 0 ? -value : value;
-        if (card < 1 || card > 52) continue;  // the record was checked; skip rather than crash
-        engine::Object* object = engine::Object::Create("normal_poker", GetObject());
-        auto* poker = object->AddComponent<NormalPoker>();
-        poker->StartPoker(card);
+        NormalPoker* poker = CreatePoker(value);
+        if (!poker) continue;
         if (face_known && value > 0) {
             poker->VisablePokerFront();
         } else {
@@ -47,29 +44,10 @@ void NormalStack::BandingNormalPoker(NormalPoker* poker) {
 }
 
 void NormalStack::UpdatePokers() {
-    bool holds = true;
-    NormalPoker* reference = nullptr;
-    for (int i = static_cast<int>(current_pokers.size()) - 1; i >= 0; --i) {
-        NormalPoker* poker = current_pokers[i];
-        if (!holds) {
-            poker->UpdateAvailable(false);
-            continue;
-        }
-        if (!reference) {
-            poker->UpdateAvailable(true);
-            reference = poker;
-            continue;
-        }
-        if (!poker->poker_opening) continue;
-        if (poker->poker_suit == reference->poker_suit &&
-            poker->poker_number == reference->poker_number + 1) {
-            poker->UpdateAvailable(true);
-            reference = poker;
-        } else {
-            holds = false;
-            poker->UpdateAvailable(false);
-        }
-    }
+    // The top card is always lit (a face-down top shows no face to tint).
+    const int size = static_cast<int>(current_pokers.size());
+    const int lit = std::max(cardtable::rules::MovableRunLength(ToRules()), size > 0 ? 1 : 0);
+    for (int i = 0; i < size; ++i) current_pokers[i]->UpdateAvailable(i >= size - lit);
 }
 
 std::vector<NormalPoker*> NormalStack::NextPokers(NormalPoker* poker) const {
@@ -87,28 +65,39 @@ void NormalStack::RemovePokers(const std::vector<NormalPoker*>& pokers) {
 }
 
 void NormalStack::NextPoker() {
-    if (current_pokers.empty()) return;
+    if (NormalPoker* top = TurnTopByLogic(false)) ShowTurnedPoker(top);
+}
+
+NormalPoker* NormalStack::TurnTopByLogic(bool hold_points) {
+    if (current_pokers.empty()) return nullptr;
     NormalPoker* top = current_pokers.back();
-    if (top->poker_opening) return;
+    if (top->poker_opening) return nullptr;
     BoardContext* board = solitaire_board;
-    if (board && board->step_buffer_system) {
-        board->step_buffer_system->Append<AppendScoreBuffer>(10);
+    if (board && board->step_recorder) board->step_recorder->RecordScore(10);
+    if (board && board->score_system) {
+        if (hold_points) {
+            board->score_system->AppendHeldScore(10);
+        } else {
+            board->score_system->AppendScore(top, 10);
+        }
     }
-    if (board && board->score_system) board->score_system->AppendScore(top, 10);
-    if (board && board->step_buffer_system) board->step_buffer_system->Append<OpenPokerBuffer>(top);
+    if (board && board->step_recorder) board->step_recorder->RecordOpenPoker(top);
     top->poker_opening = true;
-    top->OpenPokerFrontWithAnimation();
-    if (board && board->disable_system) board->disable_system->DisableDrag(0.25f);
     if (board) board->OpenPoker(top);
+    return top;
+}
+
+void NormalStack::ShowTurnedPoker(NormalPoker* poker) {
+    poker->OpenPokerFrontWithAnimation();
+    if (solitaire_board && solitaire_board->disable_system) {
+        solitaire_board->disable_system->DisableDrag(0.25f);
+    }
 }
 
 void NormalStack::AppendPokers(const std::vector<NormalPoker*>& pokers) {
-    const int layer = solitaire_board ? solitaire_board->GetLayer() : 1;
     int i = 0;
     for (NormalPoker* poker : pokers) {
-        pile_motion::LiftLayer(poker, kMoveSeconds, layer + i++);
-        current_pokers.push_back(poker);
-        pile_motion::MoveUnder(poker, GetObject());
+        TakePoker(poker, i++);
         pile_motion::PulseScale(poker);
         BandingNormalPoker(poker);
         poker->poker_opening = true;
@@ -207,25 +196,14 @@ void NormalStack::RecoverPokers() {
 }
 
 bool NormalStack::NormalPokerAvailable(const NormalPoker* poker) const {
-    if (current_pokers.empty()) return true;
-    return current_pokers.back()->poker_number == poker->poker_number + 1;
+    return cardtable::rules::CanDrop(ToRules(), poker->poker_index);
 }
 
 std::vector<NormalPoker*> NormalStack::LinkCards() const {
-    std::vector<NormalPoker*> out;
-    if (current_pokers.empty()) return out;
-    out.push_back(current_pokers.back());
-    if (!current_pokers.back()->poker_opening) return out;
-    for (int i = static_cast<int>(current_pokers.size()) - 2; i >= 0; --i) {
-        const NormalPoker* above = current_pokers[i + 1];
-        NormalPoker* here = current_pokers[i];
-        if (!here->poker_opening || here->poker_suit != above->poker_suit ||
-            here->poker_number != above->poker_number + 1) {
-            break;
-        }
-        out.push_back(here);
-    }
-    return out;
+    // A face-down top is listed alone: the collection reports its length.
+    const int size = static_cast<int>(current_pokers.size());
+    const int length = std::max(cardtable::rules::MovableRunLength(ToRules()), size > 0 ? 1 : 0);
+    return {current_pokers.rbegin(), current_pokers.rbegin() + length};
 }
 
 engine::Vec3 NormalStack::HintPosition(engine::Object* game_transform) {
@@ -288,26 +266,14 @@ cardtable::rules::Column NormalStack::ToRules() const {
     return column;
 }
 
-namespace {
-
-cardtable::rules::Board RulesBoard(const BoardContext& board) {
-    cardtable::rules::Board out;
-    for (std::size_t i = 0; i < board.normal_stacks.size() && i < out.columns.size(); ++i) {
-        out.columns[i] = board.normal_stacks[i]->ToRules();
-    }
-    return out;
-}
-
-}  // namespace
-
 void NormalStack::MoveRunTo(const std::vector<NormalPoker*>& run, NormalStack* target,
                             bool tapped) {
     BoardContext* board = solitaire_board;
     if (!tapped) board->PlaySound("move_card");
     if (board->moves_system) board->moves_system->AppendStep(board);
-    if (board->step_buffer_system) {
-        board->step_buffer_system->Append<UserStepBuffer>();
-        board->step_buffer_system->Append<StacksBuffer>(run, this, target);
+    if (board->step_recorder) {
+        board->step_recorder->RecordUserStep();
+        board->step_recorder->RecordStacks(run, this, target);
     }
     RemovePokers(run);
     target->AppendPokers(run);
@@ -337,8 +303,8 @@ void NormalStack::TapPoker(NormalPoker* poker) {
     }
     if (board->disable_system) board->disable_system->Disable(0.1f);
     const std::vector<NormalPoker*> run = NextPokers(poker);
-    const int target = cardtable::board::ChooseTapTarget(RulesBoard(*board), stack_number,
-                                                         static_cast<int>(run.size()));
+    const int target = cardtable::board::ChooseTapTarget(
+        cardtable::board::Snapshot(*board), stack_number, static_cast<int>(run.size()));
     if (target >= 0 && target < static_cast<int>(board->normal_stacks.size())) {
         MoveRunTo(run, board->normal_stacks[target], true);
         return;
@@ -350,7 +316,7 @@ void NormalStack::TapPoker(NormalPoker* poker) {
 
 void NormalStack::BeginDrag(NormalPoker* poker, engine::Vec2 screen) {
     BoardContext* board = solitaire_board;
-    if (!board || !board->Available() || dragging_ || !Contains(poker)) return;
+    if (!board || !board->Available() || Dragging() || !Contains(poker)) return;
     if (board->timing_system) board->timing_system->ResumeTiming();
     board->StopHint();
     DisableSystem* locks = board->disable_system;
@@ -359,12 +325,13 @@ void NormalStack::BeginDrag(NormalPoker* poker, engine::Vec2 screen) {
     if (allowed) {
         if (locks) locks->Disable(stack_guid);
         board->PauseAutoHint(true);
-        dragging_ = poker;
-        dragged_run_ = NextPokers(poker);
+        dragging_ = engine::Handle<NormalPoker>(poker);
+        const std::vector<NormalPoker*> run = NextPokers(poker);
+        dragged_run_ = ToHandles(run);
         engine::Object* board_object = board->BoardObject();
         pile_motion::MoveUnder(poker, board_object);
         poker->GetObject()->SetAsLastSibling();
-        for (NormalPoker* card : dragged_run_) {
+        for (NormalPoker* card : run) {
             pile_motion::KillMotion(card);
             if (card != poker) pile_motion::MoveUnder(card, poker->GetObject());
         }
@@ -374,17 +341,18 @@ void NormalStack::BeginDrag(NormalPoker* poker, engine::Vec2 screen) {
 }
 
 void NormalStack::DragTo(engine::Vec2 screen) {
-    if (!dragging_) return;
-    dragging_->GetObject()->Rect().SetWorldPosition(screen + drag_offset_);
+    if (NormalPoker* poker = dragging_.Get()) {
+        poker->GetObject()->Rect().SetWorldPosition(screen + drag_offset_);
+    }
 }
 
 void NormalStack::EndDrag(engine::Vec2 screen) {
-    if (!dragging_) return;
+    NormalPoker* poker = dragging_.Get();
+    if (!poker) return;
     DragTo(screen);
     BoardContext* board = solitaire_board;
-    NormalPoker* poker = dragging_;
-    const std::vector<NormalPoker*> run = dragged_run_;
-    dragging_ = nullptr;
+    const std::vector<NormalPoker*> run = LivePokers(dragged_run_);
+    dragging_ = {};
     dragged_run_.clear();
     NormalStack* target = nullptr;
     for (NormalStack* candidate : board->GetNormalStacks(poker)) {
@@ -399,7 +367,7 @@ void NormalStack::EndDrag(engine::Vec2 screen) {
         MoveRunTo(run, target, false);
         return;
     }
-    dragged_run_ = run;
+    dragged_run_ = ToHandles(run);
     ReturnDraggedRun();
 }
 
@@ -408,7 +376,9 @@ void NormalStack::ReturnDraggedRun() {
     RevokePokers();
     const int layer = board ? board->GetLayer() : 1;
     int i = 0;
-    for (NormalPoker* card : dragged_run_) pile_motion::LiftLayer(card, kMoveSeconds, layer + i++);
+    for (NormalPoker* card : LivePokers(dragged_run_)) {
+        pile_motion::LiftLayer(card, kMoveSeconds, layer + i++);
+    }
     dragged_run_.clear();
     if (!board) return;
     board->PauseAutoHint(false);
@@ -428,8 +398,8 @@ void NormalStack::ReturnDraggedRun() {
 }
 
 void NormalStack::OnDisable() {
-    if (dragging_) {
-        dragging_ = nullptr;
+    if (Dragging()) {
+        dragging_ = {};
         dragged_run_.clear();
         RecoverPokers();
     }

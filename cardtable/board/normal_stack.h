@@ -18,6 +18,7 @@
 
 #include "cardtable/board/column_rules.h"
 #include "cardtable/board/default_stack.h"
+#include "cardtable/board/normal_poker.h"
 #include "cardtable/board/safety_config.h"
 #include "cardtable/rules/board.h"
 
@@ -30,7 +31,6 @@ public:
     static constexpr float MAX_STACK = cardtable::board::MAX_STACK;
     static constexpr float MIN_STACK = cardtable::board::MIN_STACK;
     static constexpr float REDUCE_STACK = cardtable::board::REDUCE_STACK;
-    static constexpr float kDragSlop = 10;  // pixels a press may wander and stay a tap
 
     SafetyConfig safety_bigger;
     SafetyConfig safety_normal;
@@ -50,7 +50,14 @@ public:
     std::vector<NormalPoker*> NextPokers(NormalPoker* poker) const;
     void RemovePokers(const std::vector<NormalPoker*>& pokers);
     void RemovePokersByLogic(const std::vector<NormalPoker*>& pokers) { RemoveFromList(pokers); }
+    // Turns a face-down top card face-up: 10 points and its undo records.
     void NextPoker();
+    // NextPoker's state change alone (records, points, the face-up flag,
+    // the missions' report); returns the card, or null when the top was not
+    // face-down. With `hold_points` the label counts the points later.
+    NormalPoker* TurnTopByLogic(bool hold_points);
+    // NextPoker's visible half: the turn and its short drag lock.
+    void ShowTurnedPoker(NormalPoker* poker);
     void AppendPokers(const std::vector<NormalPoker*>& pokers);
     void UpdateLayouts();
     void RevokePokers();
@@ -70,7 +77,7 @@ public:
     void BeginDrag(NormalPoker* poker, engine::Vec2 screen);
     void DragTo(engine::Vec2 screen);
     void EndDrag(engine::Vec2 screen);
-    bool Dragging() const { return dragging_ != nullptr; }
+    bool Dragging() const { return dragging_.Get() != nullptr; }
 
     // The column as the rules see it.
     cardtable::rules::Column ToRules() const;
@@ -84,7 +91,8 @@ private:
     void Place(bool animate);
     void MoveRunTo(const std::vector<NormalPoker*>& run, NormalStack* target, bool tapped);
     void ReturnDraggedRun();
-    NormalPoker* dragging_ = nullptr;
-    std::vector<NormalPoker*> dragged_run_;
+    // The held card and its run live under the board while dragged.
+    engine::Handle<NormalPoker> dragging_;
+    PokerHandles dragged_run_;
     engine::Vec2 drag_offset_{0, 0};
 };

@@ -10,6 +10,7 @@
 void ScoreSystem::StartScore(BoardContext* board, int score) {
     solitaire_board = board;
     total_score = std::max(0, score);
+    held_score = 0;
     visable_score = total_score;
     score_label = board ? board->FindLabel(kLabelPath) : nullptr;
     Show();
@@ -30,14 +31,29 @@ void ScoreSystem::ReverseScore(int play_score) {
     StartCount(kCountStep);
 }
 
+void ScoreSystem::AppendHeldScore(int play_score) {
+    total_score = std::max(0, total_score + play_score);
+    held_score += play_score;
+}
+
+void ScoreSystem::ReleaseHeldScore(int play_score) {
+    held_score = std::max(0, held_score - play_score);
+    StartCount(kCountStep);
+}
+
+int ScoreSystem::ShownTarget() const {
+    return std::max(0, total_score - held_score);
+}
+
 void ScoreSystem::SetScore(int score) {
     total_score = std::max(0, score);
     StartCount(kCountStep);
 }
 
 bool ScoreSystem::StepVisableScore() {
-    if (visable_score == total_score) return false;
-    const int gap = total_score - visable_score;
+    const int target = ShownTarget();
+    if (visable_score == target) return false;
+    const int gap = target - visable_score;
     if (gap > 10) {
         visable_score += gap / 10;
     } else if (gap >= 1) {
@@ -59,7 +75,7 @@ void ScoreSystem::StartCount(float duration) {
     if (GetObject() && GetObject()->ActiveInHierarchy() && !IsDestroying()) {
         StartRoutine(UpdateScoreRunning(duration));
     } else {
-        visable_score = total_score;
+        visable_score = ShownTarget();
         Show();
     }
 }

@@ -1,7 +1,9 @@
 #pragma once
-// The board services that come with later parts of the card table: the
-// manual hint, the idle hint, the event-level goals, the magic (with the
-// automatic finish) and the tutorial demonstration.
+// The board services the board finds on its object: the manual hint, the
+// idle hint, the event-level goals, the magic (with the automatic finish) and
+// the tutorial demonstration. The hints, goals and magic are implemented in
+// cardtable/playaids; nothing implements the tutorial's yet. The board knows
+// only these bases.
 //
 // Each is a component on the board's object that derives from one of these
 // bases; SolitaireBoard looks them up at its start and calls them in its

@@ -8,29 +8,23 @@
 #include "cardtable/board/normal_poker.h"
 #include "cardtable/board/normal_stack.h"
 #include "cardtable/controller/solitaire_board.h"
-#include "cardtable/undo/step_buffer_system.h"
 #include "engine/core/object.h"
 #include "engine/tween/tween.h"
+#include "engine/tween/tween_manager.h"
 
 namespace CollectEffectHelper {
 
 namespace {
 
-// The card's 10 points, then its move: undone newest first, the move goes
-// back before its points.
-void Record(SolitaireBoard& board, NormalPoker* poker, NormalStack& column, CollectStack& pile) {
-    if (!board.step_buffer_system) return;
-    board.step_buffer_system->Append<AppendScoreBuffer>(10);
-    board.step_buffer_system->Append<StackBuffer>(poker, &column, &pile);
-}
-
 void FlyAlong(NormalPoker* poker, std::vector<engine::Vec2> points, float seconds,
               std::function<void()> call_back) {
     engine::RectTransform* rect = &poker->GetObject()->Rect();
+    engine::TweenManager::Kill(pile_motion::MoveId(poker));
     engine::Tween::Path<engine::Vec2>(
         [rect] { return rect->anchored_position; },
         [rect](const engine::Vec2& p) { rect->anchored_position = p; }, points, seconds,
         engine::Tween::PathOptions{engine::PathType::CatmullRom, false, 10})
+        .SetId(pile_motion::MoveId(poker))
         .SetTarget(engine::Handle<engine::Tracked>(poker->GetObject()))
         .OnComplete(std::move(call_back));
 }
@@ -44,8 +38,7 @@ const std::vector<CollectAnimationRunning>& Enumerators() {
 }
 
 engine::Routine CollectRunning(SolitaireBoard& board, CollectStack& collect_stack,
-                               NormalStack& normal_stack, std::vector<NormalPoker*> run,
-                               int index) {
+                               NormalStack& normal_stack, PokerHandles run, int index) {
     const auto& enumerators = Enumerators();
     if (enumerators.empty()) co_return;
     index = std::clamp(index, 0, static_cast<int>(enumerators.size()) - 1);
@@ -54,10 +47,11 @@ engine::Routine CollectRunning(SolitaireBoard& board, CollectStack& collect_stac
 }
 
 engine::Routine DefaultRunning(SolitaireBoard& board, CollectStack& collect_stack,
-                               NormalStack& normal_stack, std::vector<NormalPoker*> run) {
+                               NormalStack& normal_stack, PokerHandles run) {
     const int layer = board.GetLayer();
-    for (NormalPoker* poker : run) {
-        Record(board, poker, normal_stack, collect_stack);
+    (void)normal_stack;
+    for (NormalPoker* poker : LivePokers(run)) {
+        if (!collect_stack.Contains(poker)) continue;
         pile_motion::LiftLayer(poker, 1.0f, layer + 1);
         collect_stack.AppendPoker(poker);
         board.disable_system->Disable(0.1f);
@@ -66,11 +60,12 @@ engine::Routine DefaultRunning(SolitaireBoard& board, CollectStack& collect_stac
 }
 
 engine::Routine SnakeRunning(SolitaireBoard& board, CollectStack& collect_stack,
-                             NormalStack& normal_stack, std::vector<NormalPoker*> run) {
+                             NormalStack& normal_stack, PokerHandles run) {
     const int layer = board.GetLayer();
     int order = layer + 14;
-    for (NormalPoker* poker : run) {
-        Record(board, poker, normal_stack, collect_stack);
+    (void)normal_stack;
+    for (NormalPoker* poker : LivePokers(run)) {
+        if (!collect_stack.Contains(poker)) continue;
         pile_motion::LiftLayer(poker, 1.0f, order--);
         collect_stack.AppendPoker(poker, AnimationSnake);
         board.disable_system->Disable(0.1f);
@@ -79,25 +74,28 @@ engine::Routine SnakeRunning(SolitaireBoard& board, CollectStack& collect_stack,
 }
 
 engine::Routine TogetherRunning(SolitaireBoard& board, CollectStack& collect_stack,
-                                NormalStack& normal_stack, std::vector<NormalPoker*> run) {
+                                NormalStack& normal_stack, PokerHandles run) {
+    (void)normal_stack;
     const int layer = board.GetLayer();
-    if (!run.empty() && run.front()) {
-        const engine::Vec2 gather = run.front()->LocalPosition();
+    if (NormalPoker* first = run.empty() ? nullptr : run.front().Get()) {
+        const engine::Vec2 gather = first->LocalPosition();
         int order = layer + 14;
-        for (NormalPoker* poker : run) {
-            Record(board, poker, normal_stack, collect_stack);
+        for (NormalPoker* poker : LivePokers(run)) {
+            if (!collect_stack.Contains(poker)) continue;
             pile_motion::LiftLayer(poker, 0.3f, order--);
             pile_motion::KillMotion(poker);
             engine::RectTransform* rect = &poker->GetObject()->Rect();
             engine::Tween::To<engine::Vec2>(
                 [rect] { return rect->anchored_position; },
                 [rect](const engine::Vec2& p) { rect->anchored_position = p; }, gather, 0.3f)
+                .SetId(pile_motion::MoveId(poker))
                 .SetTarget(engine::Handle<engine::Tracked>(poker->GetObject()));
             board.disable_system->Disable(0.3f);
         }
         co_await engine::WaitForSeconds(0.4f);
     }
-    for (NormalPoker* poker : run) {
+    for (NormalPoker* poker : LivePokers(run)) {
+        if (!collect_stack.Contains(poker)) continue;
         pile_motion::LiftLayer(poker, 0.45f, layer + 15);
         collect_stack.AppendPoker(poker, AnimationTogether);
         co_await engine::WaitForSeconds(0.035f);

@@ -1,9 +1,11 @@
 #pragma once
 // CollectEffectHelper: the three animations of a run collection.
 //
-// Each hands the run's cards (Ace first) to the foundation one by one and
-// records them for undo; the foundation credits each card's 10 points when
-// its fly-in ends. They differ only in how the cards travel:
+// Each hands the run's cards (Ace first) to the foundation one by one. The
+// collection has already put them on the foundation with their points and
+// undo records; the animations only fly them in, and skip a card an undo
+// has taken back meanwhile. They hold the cards by handle: a win that ends
+// the game mid-flight destroys them. They differ only in how the cards travel:
 //   DefaultRunning   one after another, 0.03 s apart, the foundation's own fly-in
 //   SnakeRunning     one after another, 0.05 s apart, on a curling path
 //   TogetherRunning  the run first gathers on its Ace, then the cards fly in
@@ -14,6 +16,7 @@
 #include <functional>
 #include <vector>
 
+#include "cardtable/board/normal_poker.h"
 #include "engine/core/math.h"
 #include "engine/routine/routine.h"
 
@@ -26,21 +29,21 @@ namespace CollectEffectHelper {
 
 using CollectAnimationRunning =
     std::function<engine::Routine(SolitaireBoard& board, CollectStack& collect_stack,
-                                  NormalStack& normal_stack, std::vector<NormalPoker*> run)>;
+                                  NormalStack& normal_stack, PokerHandles run)>;
 
 // The three animations, in this order: default, snake, together.
 const std::vector<CollectAnimationRunning>& Enumerators();
 
 // Runs the animation at `index` (clamped into the list) to its end.
 engine::Routine CollectRunning(SolitaireBoard& board, CollectStack& collect_stack,
-                               NormalStack& normal_stack, std::vector<NormalPoker*> run, int index);
+                               NormalStack& normal_stack, PokerHandles run, int index);
 
 engine::Routine DefaultRunning(SolitaireBoard& board, CollectStack& collect_stack,
-                               NormalStack& normal_stack, std::vector<NormalPoker*> run);
+                               NormalStack& normal_stack, PokerHandles run);
 engine::Routine SnakeRunning(SolitaireBoard& board, CollectStack& collect_stack,
-                             NormalStack& normal_stack, std::vector<NormalPoker*> run);
+                             NormalStack& normal_stack, PokerHandles run);
 engine::Routine TogetherRunning(SolitaireBoard& board, CollectStack& collect_stack,
-                                NormalStack& normal_stack, std::vector<NormalPoker*> run);
+                                NormalStack& normal_stack, PokerHandles run);
 
 // The fly-ins handed to the foundation; each calls `call_back` on arrival.
 void AnimationSnake(NormalPoker* normal_poker, std::function<void()> call_back);

@@ -8,18 +8,28 @@
 // whole length, so several may run at once (one stock deal can finish runs in
 // several columns) and each releases only its own hold.
 //
-// The foundation is chosen, and claimed, the moment the run is found: the
-// first foundation with no card and no claim, so a second collection deciding
-// while the first one's cards are still in the air takes the next one. With
-// no foundation free the run stays where it is.
+// The claim changes the game whole, in one frame: the run is listed on the
+// first free foundation, its 130 points are in the score, the card it
+// uncovers is face-up with its 10 points, and every undo record is written.
+// The flights and the counting label only show it afterwards, so a save, an
+// undo or the win check at any frame of the animation reads a finished
+// collection. A second collection deciding while the first one's cards are
+// still in the air takes the next foundation. With no foundation free the run
+// stays where it is.
 //
-// Undo: the collection adds its records (10 points, then the card's move, for
-// each card Ace first) to the user step that finished the run, without a
-// marker of its own, so one undo takes back that move and the collection.
+// Undo: the claim adds its records (10 points, then the card's move, for each
+// card Ace first, then the uncovered card's points and turn) to the user step
+// that finished the run, without a marker of its own, so one undo takes back
+// that move and the collection.
+//
+// A game saved between the move that finished a run and its claim (the
+// cards settle for a quarter second first) holds the run in its column; the
+// board claims such runs at once when it restores the game.
 
 #include <functional>
 #include <vector>
 
+#include "cardtable/rules/card.h"
 #include "engine/routine/behaviour.h"
 
 class CollectStack;
@@ -29,7 +39,7 @@ class SolitaireBoard;
 
 class CollectSystem : public engine::Behaviour {
 public:
-    static constexpr int kRunLength = 13;
+    static constexpr int kRunLength = cardtable::rules::kRunLength;
 
     bool collect_system_running = false;
 
@@ -41,6 +51,14 @@ public:
     // A finished run lies on top of the column.
     static bool NextLinkCards(const NormalStack& stack);
     bool Running() const { return collect_system_running; }
+    // The claim (see above); `flying` leaves the cards to an animation,
+    // otherwise they are placed on the foundation at once. Returns the card
+    // it turned face-up, or null.
+    static NormalPoker* ClaimRun(SolitaireBoard& board, NormalStack& stack,
+                                 CollectStack& foundation, const std::vector<NormalPoker*>& run,
+                                 bool flying);
+    // Claims, without animation, every finished run lying in a column.
+    static void ClaimFinishedRuns(SolitaireBoard& board);
     // Collections started and not yet past their animation.
     int InFlight() const { return in_flight_; }
 

@@ -11,6 +11,7 @@
 #include "cardtable/board/normal_poker.h"
 #include "cardtable/board/normal_stack.h"
 #include "cardtable/board/score_system.h"
+#include "cardtable/board/table_state.h"
 #include "cardtable/board/timing_system.h"
 #include "cardtable/controller/board_rules.h"
 #include "cardtable/controller/collect_system.h"
@@ -97,6 +98,7 @@ SolitaireBoard::~SolitaireBoard() {
     // The history's records hold handles only, but clear the pointer the
     // piles read before the history goes.
     step_buffer_system = nullptr;
+    step_recorder = nullptr;
 }
 
 engine::Object* SolitaireBoard::BoardObject() const {
@@ -235,8 +237,13 @@ void SolitaireBoard::BeginBoard(BaseScene* play_scene, SolitaireStart record) {
     if (resurrection_system) resurrection_system->StopRunning();
     if (tutorial_system) tutorial_system->StartTutorialSystem(*this);
     step_buffer_system = nullptr;
+    step_recorder = nullptr;
     history_ = std::make_unique<StepBufferSystem>(*this, solitaire_start.string_buffer);
     step_buffer_system = history_.get();
+    step_recorder = step_buffer_system;
+    // A game saved in the quarter second between the move that finished a
+    // run and the run's claim comes back with the run in its column.
+    if (restored) CollectSystem::ClaimFinishedRuns(*this);
     // A quit during the deal animation must still find the deal.
     if (!restored) {
         GameData::Get().string_play_data = solitaire_start.ToJsonString();
@@ -248,9 +255,9 @@ void SolitaireBoard::BeginBoard(BaseScene* play_scene, SolitaireStart record) {
 }
 
 engine::Routine SolitaireBoard::UpdateLayoutsRunning() {
-    if (hooks.update_layout_panels) hooks.update_layout_panels();
+    if (seams.update_layout_panels) seams.update_layout_panels();
     co_await engine::NextFrame();
-    if (hooks.update_layout_panels) hooks.update_layout_panels();
+    if (seams.update_layout_panels) seams.update_layout_panels();
     co_await engine::NextFrame();
     next_stack->UpdatePokers();
     for (NormalStack* stack : normal_stacks) stack->UpdateLayouts();
@@ -303,7 +310,7 @@ engine::Routine SolitaireBoard::StartBoardRunning(bool restored) {
             targets.push_back(poker->GetObject()->Rect().anchored_position);
             poker->GetObject()->Rect().SetWorldPosition(start);
         }
-        if (hooks.play_sound_loop) hooks.play_sound_loop("send_card", 2);
+        if (seams.play_sound_loop) seams.play_sound_loop("send_card", 2);
 
         for (std::size_t i = 0; i < order.size(); ++i) {
             NormalPoker* poker = order[i];
@@ -340,7 +347,7 @@ engine::Routine SolitaireBoard::StartBoardRunning(bool restored) {
     if (scene) scene->ClearGraphicRaycasters();
     StartAutoHint();
     level_ready_event.Invoke(restored);
-    if (hooks.orientation_recover) hooks.orientation_recover();
+    if (seams.orientation_recover) seams.orientation_recover();
     SaveBoard();
 }
 
@@ -353,23 +360,25 @@ void SolitaireBoard::SaveInto(SolitaireStart& record) const {
     record.reverse_clone_data = true;
 }
 
+cardtable::rules::Board SolitaireBoard::Snapshot() const {
+    return cardtable::board::Snapshot(*this, solitaire_start.suit_number);
+}
+
 void SolitaireBoard::SaveBoard() {
     if (!Available() || record_generation_ != GameData::Generation()) return;
     SaveInto(solitaire_start);
     GameData::Get().string_play_data = solitaire_start.ToJsonString();
     GameData::RequestFlush();
     ++save_count;
-    if (hooks.schedule_cloud_upload) hooks.schedule_cloud_upload();
+    if (seams.schedule_cloud_upload) seams.schedule_cloud_upload();
 }
 
 void SolitaireBoard::SaveBoardWithPlayTime() {
     if (!Available() || record_generation_ != GameData::Generation()) return;
-    // The score and move count go with the time, so quitting right after an
-    // undo or a collection restores neither a stale score nor an extra move.
-    solitaire_start.play_time = timing_system->play_second();
-    solitaire_start.play_moves = moves_system->play_moves;
-    solitaire_start.play_scores = score_system->total_score;
-    solitaire_start.reverse_clone_data = true;
+    // The whole game, not the time alone: a score or move count written
+    // beside the piles of an older save would not match them (a collection
+    // restored twice, points counted twice).
+    SaveInto(solitaire_start);
     GameData::Get().string_play_data = solitaire_start.ToJsonString();
 }
 
@@ -380,14 +389,14 @@ void SolitaireBoard::PlayerStart() {
 }
 
 void SolitaireBoard::OpenPoker(NormalPoker* poker) {
-    if (poker && hooks.mission_card_open) {
-        hooks.mission_card_open(poker->poker_number, moves_system ? moves_system->play_moves : 0);
+    if (poker && seams.mission_card_open) {
+        seams.mission_card_open(poker->poker_number, moves_system ? moves_system->play_moves : 0);
     }
 }
 
 void SolitaireBoard::LinkCards(const std::vector<NormalPoker*>& start_pokers) {
-    if (hooks.mission_card_link) {
-        hooks.mission_card_link(static_cast<int>(start_pokers.size()),
+    if (seams.mission_card_link) {
+        seams.mission_card_link(static_cast<int>(start_pokers.size()),
                                 moves_system ? moves_system->play_moves : 0);
     }
 }
@@ -398,7 +407,7 @@ void SolitaireBoard::CreateSkipBackground() {
     if (!panel) return;
     panel->SetActive(true);
     PopPanel(panel, true);
-    if (hooks.refresh_panel_labels) hooks.refresh_panel_labels();
+    if (seams.refresh_panel_labels) seams.refresh_panel_labels();
 }
 
 void SolitaireBoard::DestroySkipBackground() {
@@ -408,13 +417,7 @@ void SolitaireBoard::DestroySkipBackground() {
 
 void SolitaireBoard::LevelCompletedByAllPokerOpen() {
     if (!solitaire_playing) return;
-    cardtable::rules::Board board;
-    for (std::size_t i = 0; i < normal_stacks.size() && i < board.columns.size(); ++i) {
-        board.columns[i] = normal_stacks[i]->ToRules();
-    }
-    board.stock_count = static_cast<std::uint8_t>(
-        std::min<std::size_t>(next_stack->current_pokers.size(), board.stock.size()));
-    const bool ready = cardtable::controller::AutoFinishReady(board);
+    const bool ready = cardtable::controller::AutoFinishReady(Snapshot());
     if (ready && !visable_level_completed) {
         CreateSkipBackground();
     } else if (!ready && visable_level_completed) {
@@ -447,7 +450,7 @@ void SolitaireBoard::LevelCompletedByAllPokerCollect() {
 }
 
 engine::Routine SolitaireBoard::LevelCompletedByAllPokerCollectRunning() {
-    if (hooks.orientation_disable) hooks.orientation_disable();
+    if (seams.orientation_disable) seams.orientation_disable();
     level_completed_event.Invoke();
     co_await engine::WaitForSeconds(kWinDelaySeconds);
     co_await LevelCompletedAnimationRunning();
@@ -475,7 +478,7 @@ void SolitaireBoard::LevelCompleted() {
 engine::Routine SolitaireBoard::LevelCompletedRunning(GameType resume_type) {
     StopHint();
     if (engine::Object* blocker = disable_game_pannel_.Get()) blocker->SetActive(true);
-    if (hooks.orientation_disable) hooks.orientation_disable();
+    if (seams.orientation_disable) seams.orientation_disable();
     level_completed_event.Invoke();
     if (resurrection_system) co_await resurrection_system->LevelCompleted(*this);
     if (static_cast<int>(FoundationPokers().size()) < total_poker) {
@@ -487,7 +490,7 @@ engine::Routine SolitaireBoard::LevelCompletedRunning(GameType resume_type) {
             std::to_string(total_poker - static_cast<int>(FoundationPokers().size())) +
             " cards left on the table; the game goes on");
         if (engine::Object* blocker = disable_game_pannel_.Get()) blocker->SetActive(false);
-        if (hooks.orientation_recover) hooks.orientation_recover();
+        if (seams.orientation_recover) seams.orientation_recover();
         disable_system->Release(kCompletedHold);
         GameData::Get().gameType = resume_type;
         solitaire_playing = true;
@@ -512,33 +515,35 @@ engine::Routine SolitaireBoard::LevelCompletedAnimationRunning() {
     co_await engine::WaitForSeconds(kWinSoundSeconds);
     score_system->SetScore(cardtable::controller::ScoreWithTimeBonus(score_system->total_score,
                                                                      timing_system->play_second()));
-    win_pokers_ = FoundationPokers();
+    const std::vector<NormalPoker*> win_cards = FoundationPokers();
+    win_pokers_ = ToHandles(win_cards);
     if (solitaire_start.level_tutorial) {
-        LevelCompletedWithLogic(win_pokers_);
+        LevelCompletedWithLogic(win_cards);
         co_return;
     }
     PlaySound("victory_animation");
     co_await engine::WaitForEndOfFrame();
     StartRoutine(SkipAniamtion(win_pokers_));
+    const std::vector<NormalPoker*> cards = LivePokers(win_pokers_);
     std::vector<int> values;
-    values.reserve(win_pokers_.size());
-    for (NormalPoker* poker : win_pokers_) values.push_back(poker->poker_index);
+    values.reserve(cards.size());
+    for (NormalPoker* poker : cards) values.push_back(poker->poker_index);
     const std::vector<bool> flies = cardtable::controller::WinAnimationSelection(values);
-    std::vector<NormalPoker*> flying;
+    PokerHandles flying;
     hidden_win_cards = 0;
-    for (std::size_t i = 0; i < win_pokers_.size(); ++i) {
+    for (std::size_t i = 0; i < cards.size(); ++i) {
         if (flies[i]) {
-            flying.push_back(win_pokers_[i]);
+            flying.emplace_back(cards[i]);
         } else {
-            win_pokers_[i]->GetObject()->SetActive(false);
+            cards[i]->GetObject()->SetActive(false);
             ++hidden_win_cards;
         }
     }
-    if (hooks.win_animation) co_await hooks.win_animation(*this, flying);
-    LevelCompletedWithLogic(win_pokers_);
+    if (seams.win_animation) co_await seams.win_animation(*this, flying);
+    LevelCompletedWithLogic(LivePokers(win_pokers_));
 }
 
-engine::Routine SolitaireBoard::SkipAniamtion(std::vector<NormalPoker*> running_pokers) {
+engine::Routine SolitaireBoard::SkipAniamtion(PokerHandles running_pokers) {
     co_await engine::WaitForSeconds(kSkipButtonSeconds);
     engine::Object* skip = skip_animation_background_.Get();
     if (!skip) co_return;
@@ -547,14 +552,16 @@ engine::Routine SolitaireBoard::SkipAniamtion(std::vector<NormalPoker*> running_
         button->on_click.RemoveAllListeners();
         engine::Handle<SolitaireBoard> self(this);
         button->on_click.AddListener([self, running_pokers] {
-            if (SolitaireBoard* board = self.Get()) board->LevelCompletedWithLogic(running_pokers);
+            if (SolitaireBoard* board = self.Get()) {
+                board->LevelCompletedWithLogic(LivePokers(running_pokers));
+            }
         });
     }
 }
 
 void SolitaireBoard::LevelCompletedWithLogic(const std::vector<NormalPoker*>& running_pokers) {
     if (solitaire_completed) return;
-    if (hooks.stop_sound) hooks.stop_sound("victory_animation");
+    if (seams.stop_sound) seams.stop_sound("victory_animation");
     if (engine::Object* skip = skip_animation_background_.Get()) skip->SetActive(false);
     StopAllRoutines();
     solitaire_completed = true;
@@ -577,7 +584,7 @@ void SolitaireBoard::LevelCompletedWithLogic(const std::vector<NormalPoker*>& ru
 
 void SolitaireBoard::LevelFaild(bool level_faild) {
     if (!solitaire_playing) return;
-    if (hooks.orientation_disable) hooks.orientation_disable();
+    if (seams.orientation_disable) seams.orientation_disable();
     if (auto_hint_system) auto_hint_system->SetPaused(true);
     timing_system->PauseTiming();
     SolitaireResult result;

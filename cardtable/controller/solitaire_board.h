@@ -21,7 +21,7 @@
 //   which is how the tests drive it.
 // - What lives in higher layers (orientation lock, sounds, missions, cloud
 //   upload, layout panels, the theme's win animation) is reached through the
-//   hooks below; an unset hook does nothing.
+//   board's seams (BoardSeams); an unset seam does nothing.
 //
 // Lifetime: created with a new play screen for every game and destroyed with
 // it; its routines, the piles and their cards go with it.
@@ -33,21 +33,22 @@
 #include <vector>
 
 #include "cardtable/board/board_context.h"
+#include "cardtable/board/normal_poker.h"
 #include "cardtable/controller/board_services.h"
 #include "cardtable/controller/solitaire_events.h"
 #include "cardtable/records/game_type.h"
 #include "cardtable/records/solitaire_start.h"
+#include "cardtable/rules/board.h"
 #include "engine/core/handle.h"
 #include "engine/routine/behaviour.h"
 #include "framework/scenes/base_scene.h"
 
 class CollectSystem;
+class StepBufferSystem;
 
 class SolitaireBoard : public engine::Behaviour, public BoardContext {
 public:
     using BaseScene = Halcyra::ScenesManager::BaseScene;
-    using WinAnimation =
-        std::function<engine::Routine(SolitaireBoard& board, std::vector<NormalPoker*> cards)>;
 
     // The raycast lock the deal animation holds on the play screen.
     static constexpr const char* kDealLockKey = "solitaire_board_deal";
@@ -64,7 +65,11 @@ public:
     engine::Event<> level_start_event;
     SolitaireResultEvent level_result_event;
 
-    // Services of later parts; null when the board lacks them.
+    // The undo history (made anew at every start); the piles see it as their
+    // step recorder.
+    StepBufferSystem* step_buffer_system = nullptr;
+
+    // The services found on the board's object; null when it lacks them.
     HintService* hint_system = nullptr;
     AutoHintService* auto_hint_system = nullptr;
     GoalService* goal_system = nullptr;
@@ -77,20 +82,6 @@ public:
     bool solitaire_start_playing = false;  // the start animation has ended
     bool solitaire_completed = false;      // the won result has been raised
     bool visable_level_completed = false;  // the automatic-finish panel shows
-
-    // Hooks into the layers above; each may stay unset.
-    struct Hooks {
-        std::function<void()> schedule_cloud_upload;  // after every full save
-        std::function<void()> orientation_disable;    // take "default_fixed"
-        std::function<void()> orientation_recover;    // give it back
-        std::function<void(std::string_view key, int loops)> play_sound_loop;
-        std::function<void(std::string_view key)> stop_sound;
-        std::function<void(int card_number, int moves)> mission_card_open;
-        std::function<void(int card_count, int moves)> mission_card_link;
-        std::function<void()> update_layout_panels;  // the screen's layout panels
-        std::function<void()> refresh_panel_labels;  // the finish panel's texts
-        WinAnimation win_animation;                  // the theme's flight of the cards
-    } hooks;
 
     // The start: a step routine the play screen awaits. Validates the record
     // (see the header comment), rebuilds the piles, starts the services and
@@ -134,8 +125,11 @@ public:
 
     // Cards on the foundations, in foundation order (the win cards).
     std::vector<NormalPoker*> FoundationPokers() const;
-    // Writes piles, history, time, moves and score into `record`.
+    // Writes piles, history, time, moves and score into `record`: what
+    // every save stores.
     void SaveInto(SolitaireStart& record) const;
+    // The piles as the rules model sees them (hints, magic, goals, tests).
+    cardtable::rules::Board Snapshot() const;
     // Saves made (each schedules a cloud upload).
     int save_count = 0;
     // The cards of the last win animation that were hidden rather than flown.
@@ -151,7 +145,7 @@ private:
     // `resume_type` is the game type to give back if the finish cannot end the game.
     engine::Routine LevelCompletedRunning(GameType resume_type);
     engine::Routine LevelCompletedAnimationRunning();
-    engine::Routine SkipAniamtion(std::vector<NormalPoker*> running_pokers);
+    engine::Routine SkipAniamtion(PokerHandles running_pokers);
     void CreateSkipBackground();
     void DestroySkipBackground();
     void ClearGameFromRecord();
@@ -162,6 +156,6 @@ private:
     engine::Handle<engine::Object> skip_background_;
     engine::Handle<engine::Object> disable_game_pannel_;
     std::unique_ptr<StepBufferSystem> history_;
-    std::vector<NormalPoker*> win_pokers_;
+    PokerHandles win_pokers_;
     std::uint64_t record_generation_ = 0;  // GameData::Generation() when the game began
 };

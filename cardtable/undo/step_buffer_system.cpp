@@ -26,8 +26,8 @@ BoardPositions BoardPositions::Of(const BoardContext& board) {
                          board.next_stack->current_pokers.end());
     }
     for (CollectStack* stack : board.collect_stacks) {
-        const std::vector<NormalPoker*> saved = stack->SavedPokers();
-        out.cards.insert(out.cards.end(), saved.begin(), saved.end());
+        out.cards.insert(out.cards.end(), stack->current_pokers.begin(),
+                         stack->current_pokers.end());
     }
     out.piles.push_back(board.next_stack);
     for (CollectStack* stack : board.collect_stacks) out.piles.push_back(stack);

@@ -27,10 +27,11 @@
 #include <string>
 #include <vector>
 
+#include "cardtable/board/step_recorder.h"
 #include "cardtable/undo/step_buffer.h"
 #include "engine/base/event.h"
 
-class StepBufferSystem {
+class StepBufferSystem : public StepRecorder {
 public:
     using Json = nlohmann::ordered_json;
 
@@ -43,6 +44,17 @@ public:
     void Append(A&&... args) {
         AppendBuffer(std::make_unique<T>(std::forward<A>(args)...));
     }
+    void RecordUserStep() override { Append<UserStepBuffer>(); }
+    void RecordStacks(const std::vector<NormalPoker*>& run, DefaultStack* from,
+                      DefaultStack* to) override {
+        Append<StacksBuffer>(run, from, to);
+    }
+    void RecordStack(NormalPoker* poker, DefaultStack* from, DefaultStack* to) override {
+        Append<StackBuffer>(poker, from, to);
+    }
+    void RecordOpenPoker(NormalPoker* poker) override { Append<OpenPokerBuffer>(poker); }
+    void RecordScore(int points) override { Append<AppendScoreBuffer>(points); }
+
     // Reverses back to the last marker, then saves the board.
     void Undo(BoardContext& board);
     bool HasBuffer() const { return !step_buffers.empty(); }

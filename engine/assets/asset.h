@@ -15,8 +15,6 @@
 //
 // Main thread only, like the rest of the bundle layer.
 
-#include <SDL.h>
-
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -128,12 +126,6 @@ public:
         : Asset(std::move(name), std::move(bundle), AssetKind::Font), bytes_(std::move(bytes)) {}
 
     const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
-    // A read stream over the bytes for TTF_OpenFontRW(rw, 1, size). The font
-    // reads from it for as long as it is open, so keep this asset alive with
-    // the TTF_Font.
-    SDL_RWops* OpenRW() const {
-        return SDL_RWFromConstMem(bytes_.data(), static_cast<int>(bytes_.size()));
-    }
 
 private:
     std::vector<std::uint8_t> bytes_;

@@ -1,5 +1,7 @@
 #include "engine/device/device.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cstdlib>
 

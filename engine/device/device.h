@@ -20,11 +20,11 @@
 //
 // Main thread only.
 
-#include <SDL.h>
-
 #include <functional>
 #include <string>
 #include <string_view>
+
+struct SDL_Window;
 
 namespace engine {
 

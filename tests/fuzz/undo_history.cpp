@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cardtable/board/table_board.h"
+#include "cardtable/controller/solitaire_board.h"
 #include "cardtable/records/saved_game_check.h"
 #include "cardtable/rules/deal.h"
 #include "cardtable/undo/step_buffer_system.h"
@@ -18,17 +18,19 @@
 
 namespace {
 
-TableBoard& Board() {
+SolitaireBoard& Board() {
     static engine::App app(engine::AppOptions::Headless());
-    static TableBoard* board = [] {
+    static SolitaireBoard* board = [] {
         engine::Log::SetConsoleLevel(engine::LogLevel::Error);
         app.Init();
-        auto* b = engine::Object::Create("board")->AddComponent<TableBoard>();
+        auto* b = engine::Object::Create("board")->AddComponent<SolitaireBoard>();
         cardtable::rules::DealRandom random(11);
         const auto deck = cardtable::rules::ShuffledDeck(random);
         SolitaireStart record;
         record.LoadNormalLevel(2, std::vector<int>(deck.begin(), deck.end()));
-        b->StartTable(record);
+        b->StartRoutine(b->StartBoard(nullptr, record));
+        // The deal animation, one card a frame at most.
+        for (int i = 0; i < 200 && !b->Available(); ++i) app.RunFrame(0.05f);
         return b;
     }();
     return *board;
@@ -37,7 +39,7 @@ TableBoard& Board() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    TableBoard& board = Board();
+    SolitaireBoard& board = Board();
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const auto json = StepBufferSystem::Json::parse(text, nullptr, false);
     if (json.is_discarded()) return 0;

@@ -112,9 +112,14 @@ TEST(HintSearch, PassTable) {
     }
 }
 
-TEST(HintSearch, SameBoardSameHint) {
+TEST(HintSearch, ADealtBoardPointsAtTheHighestSameSuitTarget) {
+    // Tops of this two-suit deal: 2H 0, QH 1, 3S 2, 9S 3, 4H 4, KH 5, AH 6,
+    // 10S 7, AH 8, JS 9. Same-suit moves: QH onto KH, AH onto 2H (twice),
+    // 9S onto 10S, 10S onto JS; the king's column sorts first.
     const auto board = testing::SeededDeal(2, 7);
-    EXPECT_EQ(FindHintMove(board), FindHintMove(board));
+    ASSERT_EQ(board.columns[1].TopValue(), rules::MakeCard(2, 12));
+    ASSERT_EQ(board.columns[5].TopValue(), rules::MakeCard(2, 13));
+    EXPECT_EQ(FindHintMove(board), (HintMove{1, 5, 1, 5, HintPass::kSameSuit}));
 }
 
 TEST(HintSearch, EveryHintIsALegalMoveAlongRealGames) {

@@ -7,10 +7,11 @@
 #include <array>
 #include <filesystem>
 
+#include "../controller/shipped_table.h"
 #include "cardtable/board/normal_poker.h"
 #include "cardtable/board/normal_stack.h"
 #include "cardtable/board/poker_art.h"
-#include "cardtable/board/table_board.h"
+#include "cardtable/controller/solitaire_board.h"
 #include "cardtable/records/game_data.h"
 #include "cardtable/rules/deal.h"
 #include "engine/app/app.h"
@@ -26,52 +27,35 @@ namespace {
 
 using Rgb = std::array<int, 3>;
 
-constexpr float kBoardScale = 1080.0f / 1687.5f;
-
-const std::filesystem::path kShipped = std::filesystem::path(VELMORA_BINARY_DIR) / "app/shipped";
+using fixture::kBoardScale;
 
 class BoardScreenshot : public ::testing::Test {
 protected:
     void SetUp() override {
         GameData::ResetForTests();
+        app_.Init();
         ui_ = engine::UiRuntime::Attach(app_);
         ASSERT_NE(ui_, nullptr);
-        for (const char* bundle :
-             {"poker_fronts_001.assetbundle", "poker_backgrounds_1.assetbundle",
-              "play_backgrounds_1.assetbundle"}) {
-            ASSERT_NE(engine::Bundles().LoadFromFile(kShipped / bundle), nullptr) << bundle;
-        }
-        // The same wiring the game makes at start-up.
-        PokerArt::UseLoadedBundles();
-
-        engine::Object* canvas = engine::Object::Create("play_canvas");
-        canvas->AddComponent<engine::Canvas>();
-        canvas->AddComponent<engine::CanvasScaler>();
-        engine::Object* table = engine::Object::Create("play_background", canvas);
-        table->Rect().StretchToParent();
-        auto* felt = table->AddComponent<engine::Image>();
-        felt->sprite = Halcyra::Helpers::SpriteHelper::GetSprite("play_backgrounds/1.png");
-        ASSERT_NE(felt->sprite, nullptr);
-        engine::Object* board_object = engine::Object::Create("board", canvas);
-        board_object->Rect().StretchToParent();
+        std::string missing;
+        ASSERT_TRUE(fixture::LoadShippedArt(missing)) << missing;
+        engine::Object* board_object = engine::Object::Create("board");
         // The table is laid out in board units (ten columns 168.75 apart);
         // a play screen scales the board to fit its width, as here.
-        board_object->Rect().local_scale = {kBoardScale, kBoardScale, 1};
-        board_ = board_object->AddComponent<TableBoard>();
+        ASSERT_NE(fixture::PlaceOnFelt(board_object)->sprite, nullptr);
+        board_ = board_object->AddComponent<SolitaireBoard>();
         cardtable::rules::DealRandom random(7);
         const auto deck = cardtable::rules::ShuffledDeck(random);
         SolitaireStart record;
         record.LoadNormalLevel(4, std::vector<int>(deck.begin(), deck.end()));
-        ASSERT_TRUE(board_->StartTable(record));
-        for (int i = 0; i < 40; ++i) app_.RunFrame(0.05f);
+        board_->StartRoutine(board_->StartBoard(nullptr, record));
+        // The deal animation (one card a frame at most), then the column
+        // tops turning.
+        for (int i = 0; i < 400 && !board_->Available(); ++i) app_.RunFrame(0.05f);
+        ASSERT_TRUE(board_->Available());
+        for (int i = 0; i < 20; ++i) app_.RunFrame(0.05f);
     }
 
-    void TearDown() override {
-        engine::TweenManager::Reset();
-        PokerArt::Current() = PokerArt();
-        Halcyra::Helpers::SpriteHelper::Clear();
-        engine::Bundles().UnloadAll(true);
-    }
+    void TearDown() override { fixture::UnloadShippedArt(); }
 
     Rgb Pixel(engine::Vec2 screen) {
         // The renderer's rows run top to bottom; the board's y points up.
@@ -84,7 +68,7 @@ protected:
 
     engine::App app_{engine::AppOptions::Headless()};
     std::unique_ptr<engine::UiRuntime> ui_;
-    TableBoard* board_ = nullptr;
+    SolitaireBoard* board_ = nullptr;
 };
 
 // Colour classes of the generated art: the ivory face, the teal felt, the

@@ -179,7 +179,7 @@ struct LabelBoard : TableFixture {
         for (const char* name : {"moves", "score", "timing"}) {
             labels.push_back(engine::Object::Create(name)->AddComponent<engine::Text>());
         }
-        board->find_label = [this](std::string_view path) -> engine::Text* {
+        board->seams.find_label = [this](std::string_view path) -> engine::Text* {
             if (path == MovesSystem::kLabelPath) return labels[0];
             if (path == ScoreSystem::kLabelPath) return labels[1];
             if (path == TimingSystem::kLabelPath) return labels[2];
@@ -192,7 +192,9 @@ struct LabelBoard : TableFixture {
 TEST(MovesSystem, EasyThresholdAndAnalytics) {
     LabelBoard table;
     std::vector<std::string> events;
-    table.board->log_event_with_first_play = [&](const std::string& e) { events.push_back(e); };
+    table.board->seams.log_event_with_first_play = [&](const std::string& e) {
+        events.push_back(e);
+    };
     GameData::Get().level_easy = false;
     MovesSystem* moves = table.board->moves_system;
     moves->StartMoves(table.board, 149);
@@ -242,7 +244,7 @@ TEST(TimingSystem, ClockLabels) {
     EXPECT_EQ(clock->play_second(), 60);
 }
 
-TEST(TableBoard, TapMovesAndTurnsTheUncoveredCard) {
+TEST(PlayBoard, TapMovesAndTurnsTheUncoveredCard) {
     TableFixture table(11, 1);
     // Find a column whose top can go somewhere.
     const Board before = table.board->Snapshot();
@@ -263,10 +265,10 @@ TEST(TableBoard, TapMovesAndTurnsTheUncoveredCard) {
     EXPECT_EQ(table.board->moves_system->play_moves, 1);
     // Marker, move, the turn's points and the turn itself.
     EXPECT_EQ(table.board->step_buffer_system->Size(), 4u);
-    EXPECT_EQ(table.board->save_count, 1);
+    EXPECT_EQ(table.SavesSinceStart(), 1);
 }
 
-TEST(TableBoard, StockDealBlockedOrAllowed) {
+TEST(PlayBoard, StockDealBlockedOrAllowed) {
     TableFixture table(3, 2);
     table.board->disable_system->Disable(0.3f);
     EXPECT_FALSE(table.board->next_stack->DealRow()) << "locked";
@@ -291,11 +293,11 @@ TEST(TableBoard, StockDealBlockedOrAllowed) {
     }
 }
 
-TEST(TableBoard, ShortStockDealsPartOfARow) {
+TEST(PlayBoard, ShortStockDealsPartOfARow) {
     SolitaireStart record = TableFixture::Deal(5, 1);
     record.next_hide_pokers.resize(7);
     TableFixture table(5, 1);
-    table.board->StartTable(record);
+    table.StartTable(record);
     table.Settle(0.2f);
     ASSERT_TRUE(table.board->next_stack->DealRow());
     table.Settle();
@@ -307,11 +309,11 @@ TEST(TableBoard, ShortStockDealsPartOfARow) {
     EXPECT_EQ(table.board->step_buffer_system->Size(), 8u) << "one marker, seven cards";
 }
 
-TEST(TableBoard, StockLaysOutInPilesOfTen) {
+TEST(PlayBoard, StockLaysOutInPilesOfTen) {
     SolitaireStart record = TableFixture::Deal(5, 1);
     record.next_hide_pokers.resize(20);
     TableFixture table(5, 1);
-    table.board->StartTable(record);
+    table.StartTable(record);
     NextStack* stock = table.board->next_stack;
     const engine::Vec2 first = stock->SlotOf(0);
     EXPECT_EQ(stock->SlotOf(9), first);
@@ -319,7 +321,7 @@ TEST(TableBoard, StockLaysOutInPilesOfTen) {
     EXPECT_EQ(stock->SlotOf(19), stock->SlotOf(10));
 }
 
-TEST(TableBoard, ColumnsNeverPlaceCardsAtNaN) {
+TEST(PlayBoard, ColumnsNeverPlaceCardsAtNaN) {
     TableFixture table(9, 4);
     for (NormalStack* column : table.board->normal_stacks) {
         column->safety_height = 0;
@@ -329,7 +331,7 @@ TEST(TableBoard, ColumnsNeverPlaceCardsAtNaN) {
     }
 }
 
-TEST(TableBoard, DragFollowsThePointerAndReturnsWhenRefused) {
+TEST(PlayBoard, DragFollowsThePointerAndReturnsWhenRefused) {
     TableFixture table(11, 1);
     table.Settle(0.2f);
     NormalStack* source = table.board->normal_stacks[0];
@@ -347,7 +349,7 @@ TEST(TableBoard, DragFollowsThePointerAndReturnsWhenRefused) {
     EXPECT_EQ(table.board->moves_system->play_moves, 0);
 }
 
-TEST(TableBoard, PerSecondSaveCarriesScoreAndMoves) {
+TEST(PlayBoard, PerSecondSaveCarriesScoreAndMoves) {
     TableFixture table(11, 1);
     table.board->score_system->StartScore(table.board, 40);
     table.board->moves_system->StartMoves(table.board, 12);
@@ -359,7 +361,7 @@ TEST(TableBoard, PerSecondSaveCarriesScoreAndMoves) {
     EXPECT_GE(saved.play_time, 1);
 }
 
-TEST(TableBoard, SaveDuringACollectionKeepsTheRun) {
+TEST(PlayBoard, SaveDuringACollectionKeepsTheRun) {
     // Column 0 ends in a king-to-two run of spades; the ace comes from the stock.
     SolitaireStart record = TableFixture::Deal(5, 1);
     std::vector<int> column = {-S(5)};
@@ -369,7 +371,7 @@ TEST(TableBoard, SaveDuringACollectionKeepsTheRun) {
     for (int i = 1; i < 10; ++i) record.normal_pokers[i] = {H(13)};
     record.reverse_clone_data = true;
     TableFixture table(5, 1);
-    table.board->StartTable(record);
+    table.StartTable(record);
     table.Settle(0.2f);
     ASSERT_TRUE(table.board->next_stack->DealRow());
     // Deal, settle 0.25 s, then the run is in the air when the deal saves.
@@ -386,10 +388,10 @@ TEST(TableBoard, SaveDuringACollectionKeepsTheRun) {
             saw_flight = true;
         }
     }
+    EXPECT_TRUE(saw_flight) << "a save came while the run was in the air";
     table.Settle(2.0f);
     EXPECT_EQ(table.board->collect_stacks[0]->current_pokers.size(), 13u);
     EXPECT_EQ(table.board->score_system->total_score, 130 + 10);
-    (void)saw_flight;
 }
 
 }  // namespace

@@ -23,11 +23,13 @@
 
 // The board's last save read back with the shape check only: the test boards
 // hold a few cards, not a real deal, so the resume check would refuse them.
-inline std::optional<SolitaireStart> ReadBoardSave() {
-    const std::string& text = GameData::Get().string_play_data;
+inline std::optional<SolitaireStart> ReadSavedText(const std::string& text) {
     const auto json = SolitaireStart::Json::parse(text, nullptr, false);
     if (!CheckSavedGame(json)) return std::nullopt;
     return SolitaireStart(text);
+}
+inline std::optional<SolitaireStart> ReadBoardSave() {
+    return ReadSavedText(GameData::Get().string_play_data);
 }
 
 struct BoardFixture {
@@ -50,6 +52,7 @@ struct BoardFixture {
     ~BoardFixture() { engine::TweenManager::Reset(); }
 
     void Start(const SolitaireStart& record) {
+        ready_at = -1;
         board->StartRoutine(board->StartBoard(nullptr, record));
     }
     void Step(float seconds, float delta = 0.01f) {

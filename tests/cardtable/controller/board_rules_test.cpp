@@ -85,6 +85,10 @@ TEST(TimeBonus, SevenHundredThousandOverTheSeconds) {
 }
 
 TEST(WinAnimation, OddValuesFlyFromFiftyThreeCards) {
+    // The deck 1..104 folded into 13 x suits values: one suit is eight runs of
+    // 1..13 (7 odd each), two suits four of 1..26 (13 odd), three suits 1..39
+    // twice (20 odd) and 1..26 once (13 odd), four suits 1..52 twice (26 odd).
+    const int kOddCards[] = {0, 56, 52, 53, 52};
     for (int suits = 1; suits <= 4; ++suits) {
         std::vector<int> deck(104);
         for (int i = 0; i < 104; ++i) deck[i] = i + 1;
@@ -96,12 +100,10 @@ TEST(WinAnimation, OddValuesFlyFromFiftyThreeCards) {
         }
         ASSERT_EQ(cards.size(), 104u);
         const auto flies = cardtable::controller::WinAnimationSelection(cards);
-        const auto count = std::count(flies.begin(), flies.end(), true);
-        switch (suits) {
-            case 1: EXPECT_EQ(count, 56); break;
-            case 2: EXPECT_EQ(count, 52); break;
-            case 3: EXPECT_TRUE(count == 53 || count == 54) << count; break;
-            default: EXPECT_EQ(count, 52); break;
+        EXPECT_EQ(std::count(flies.begin(), flies.end(), true), kOddCards[suits])
+            << suits << " suits";
+        for (std::size_t i = 0; i < cards.size(); ++i) {
+            EXPECT_EQ(flies[i], cards[i] % 2 == 1) << "card " << cards[i];
         }
     }
     const std::vector<int> few(52, 2);  // fewer than 53: every card flies

@@ -15,7 +15,9 @@ TEST_P(CollectAnimation, OneUndoTakesBackTheMoveAndTheWholeCollection) {
         return index;
     };
     std::vector<std::string> sent;
-    f.board->log_event_with_first_play = [&](const std::string& name) { sent.push_back(name); };
+    f.board->seams.log_event_with_first_play = [&](const std::string& name) {
+        sent.push_back(name);
+    };
     // King..two on a face-down club, the ace alone in column 1; foundation 0
     // is already taken, so the run goes to foundation 1.
     std::vector<int> column0 = {-30};
@@ -74,9 +76,8 @@ TEST(CollectSystem, RunsFinishedByOneDealLandOnDifferentFoundations) {
     bool saw_claim = false;
     for (int i = 0; i < 300; ++i) {
         f.Step(0.01f);
-        // While the first run is in the air its foundation is claimed.
-        if (!f.board->collect_stacks[0]->incoming_pokers.empty() &&
-            f.board->collect_stacks[0]->current_pokers.empty()) {
+        // While the first run is in the air its foundation already lists it.
+        if (!f.board->collect_stacks[0]->flying_pokers.empty() && f.FoundationCount(0) == 13) {
             saw_claim = true;
         }
     }

@@ -16,13 +16,11 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_runtime.h"
 #include "framework/assets/sprite_helper.h"
+#include "shipped_table.h"
 
 namespace {
 
-constexpr float kBoardScale = 1080.0f / 1687.5f;
 constexpr int J = 11, Q = 12, K = 13;
-
-const std::filesystem::path kShipped = std::filesystem::path(VELMORA_BINARY_DIR) / "app/shipped";
 
 // A deal made to be won by plain moves. The tableau gives four runs: each
 // column holds its cards rising towards the top, so it unloads card by card
@@ -79,32 +77,14 @@ protected:
     void SetUp() override {
         ui_ = engine::UiRuntime::Attach(f_.app);
         ASSERT_NE(ui_, nullptr);
-        for (const char* bundle :
-             {"poker_fronts_001.assetbundle", "poker_backgrounds_1.assetbundle",
-              "play_backgrounds_1.assetbundle"}) {
-            ASSERT_NE(engine::Bundles().LoadFromFile(kShipped / bundle), nullptr) << bundle;
-        }
-        PokerArt::UseLoadedBundles();
+        std::string missing;
+        ASSERT_TRUE(fixture::LoadShippedArt(missing)) << missing;
         // The fixture's board object goes under a canvas over the felt,
         // scaled to the width as a play screen does.
-        engine::Object* canvas = engine::Object::Create("play_canvas");
-        canvas->AddComponent<engine::Canvas>();
-        canvas->AddComponent<engine::CanvasScaler>();
-        engine::Object* table = engine::Object::Create("play_background", canvas);
-        table->Rect().StretchToParent();
-        table->AddComponent<engine::Image>()->sprite =
-            Halcyra::Helpers::SpriteHelper::GetSprite("play_backgrounds/1.png");
-        f_.root->SetParent(canvas, false);
-        f_.root->Rect().StretchToParent();
-        f_.root->Rect().local_scale = {kBoardScale, kBoardScale, 1};
+        fixture::PlaceOnFelt(f_.root);
         std::filesystem::create_directories(dir_);
     }
-    void TearDown() override {
-        engine::TweenManager::Reset();
-        PokerArt::Current() = PokerArt();
-        Halcyra::Helpers::SpriteHelper::Clear();
-        engine::Bundles().UnloadAll(true);
-    }
+    void TearDown() override { fixture::UnloadShippedArt(); }
 
     void Shot(const std::string& name) {
         f_.app.RunFrame(0.001f);
@@ -142,7 +122,7 @@ TEST_F(EndToEnd, DesignedOneSuitDealPlayedToTheWin) {
     GameData::Get().gameType = GameType::Random_Game;
     f_.root->AddComponent<CollectSystem>()->choose_animation = [](int) { return 1; };
     std::size_t flown = 0;
-    f_.board->hooks.win_animation = [&](SolitaireBoard&, std::vector<NormalPoker*> cards) {
+    f_.board->seams.win_animation = [&](BoardContext&, PokerHandles cards) {
         flown = cards.size();
         return []() -> engine::Routine { co_await engine::WaitForSeconds(0.5f); }();
     };

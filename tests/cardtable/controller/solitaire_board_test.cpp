@@ -151,7 +151,7 @@ TEST(Win, EventOrderRecordAndBonusOfAWinByCollection) {
     BoardFixture f;
     GameData::Get().gameType = GameType::Random_Game;
     std::vector<std::size_t> animated;
-    f.board->hooks.win_animation = [&](SolitaireBoard&, std::vector<NormalPoker*> cards) {
+    f.board->seams.win_animation = [&](BoardContext&, PokerHandles cards) {
         return [](std::vector<std::size_t>& out, std::size_t n) -> engine::Routine {
             out.push_back(n);
             co_await engine::WaitForSeconds(0.5f);
@@ -195,7 +195,7 @@ TEST(Win, EventOrderRecordAndBonusOfAWinByCollection) {
 TEST(Win, TutorialResultFollowsTheBonusWithoutAnimation) {
     BoardFixture f;
     bool animated = false;
-    f.board->hooks.win_animation = [&](SolitaireBoard&, std::vector<NormalPoker*>) {
+    f.board->seams.win_animation = [&](BoardContext&, PokerHandles) {
         animated = true;
         return []() -> engine::Routine { co_return; }();
     };

@@ -10,7 +10,7 @@
 namespace {
 
 // The play screen's undo button: the history, one move, 5 points.
-void PressUndo(TableBoard* board) {
+void PressUndo(SolitaireBoard* board) {
     board->step_buffer_system->Undo(*board);
     board->moves_system->AppendStep(board);
     board->score_system->ReverseScore(5);
@@ -107,7 +107,7 @@ TEST(UndoHistory, SavedFormReadsBackOnTheSameBoard) {
     EXPECT_EQ(saved.string_buffer.front()["next_default_poker"], 18);
 
     TableFixture restored(21, 2);
-    restored.board->StartTable(saved);
+    restored.StartTable(saved);
     EXPECT_EQ(restored.board->step_buffer_system->LastReadError(), "");
     EXPECT_EQ(restored.board->step_buffer_system->ToBufferString(*restored.board),
               saved.string_buffer);
@@ -143,7 +143,7 @@ TEST(UndoHistory, DamagedSavedFormIsDiscarded) {
         SolitaireStart record = TableFixture::Deal(3, 1);
         record.string_buffer = Json::array({"user_step", c.element, "user_step"});
         TableFixture table(3, 1);
-        table.board->StartTable(record);
+        table.StartTable(record);
         EXPECT_FALSE(table.board->step_buffer_system->HasBuffer()) << c.what;
         EXPECT_NE(table.board->step_buffer_system->LastReadError(), "") << c.what;
         EXPECT_TRUE(table.board->next_stack->DealRow()) << c.what << ": still playable";
@@ -152,7 +152,7 @@ TEST(UndoHistory, DamagedSavedFormIsDiscarded) {
     SolitaireStart record = TableFixture::Deal(3, 1);
     record.string_buffer = Json::parse(R"(["user_step", {"buffer_type":"future"}, "other"])");
     TableFixture table(3, 1);
-    table.board->StartTable(record);
+    table.StartTable(record);
     EXPECT_EQ(table.board->step_buffer_system->Size(), 1u);
 }
 

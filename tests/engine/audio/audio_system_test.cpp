@@ -7,31 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "../../support/silent_wav.h"
+
 namespace engine {
 namespace {
 
-// A mono 8-bit silent WAV long enough (20 s) that real playback on the dummy
-// driver never ends while a test runs; ends are fed in by hand.
 std::shared_ptr<AudioClipAsset> SilentClip() {
-    const std::uint32_t rate = 8000;
-    const std::uint32_t samples = rate * 20;
-    std::vector<std::uint8_t> wav(44 + samples, 128);
-    auto put32 = [&](std::size_t at, std::uint32_t v) { std::memcpy(&wav[at], &v, 4); };
-    auto put16 = [&](std::size_t at, std::uint16_t v) { std::memcpy(&wav[at], &v, 2); };
-    std::memcpy(&wav[0], "RIFF", 4);
-    put32(4, 36 + samples);
-    std::memcpy(&wav[8], "WAVEfmt ", 8);
-    put32(16, 16);
-    put16(20, 1);  // PCM
-    put16(22, 1);  // mono
-    put32(24, rate);
-    put32(28, rate);
-    put16(32, 1);
-    put16(34, 8);
-    std::memcpy(&wav[36], "data", 4);
-    put32(40, samples);
+    const std::string wav = fixture::SilentWav();
     return std::make_shared<AudioClipAsset>("assets/builds/local/sounds/silence.wav", "",
-                                            std::move(wav));
+                                            std::vector<std::uint8_t>(wav.begin(), wav.end()));
 }
 
 class AudioTest : public ::testing::Test {

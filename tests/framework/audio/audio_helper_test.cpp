@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/silent_wav.h"
 #include "../assets/bundle_fixture.h"
 #include "engine/app/app.h"
 #include "engine/app/time.h"
@@ -21,28 +22,6 @@ namespace {
 
 using Halcyra::Helpers::AudioHelper;
 
-// A mono 8-bit silent WAV of 20 s: real playback never ends while a test
-// runs; the mixer's end notices are fed in by hand.
-std::string SilentWav() {
-    const std::uint32_t rate = 8000, samples = rate * 20;
-    std::string wav(44 + samples, static_cast<char>(128));
-    auto put32 = [&](std::size_t at, std::uint32_t v) { std::memcpy(&wav[at], &v, 4); };
-    auto put16 = [&](std::size_t at, std::uint16_t v) { std::memcpy(&wav[at], &v, 2); };
-    std::memcpy(&wav[0], "RIFF", 4);
-    put32(4, 36 + samples);
-    std::memcpy(&wav[8], "WAVEfmt ", 8);
-    put32(16, 16);
-    put16(20, 1);
-    put16(22, 1);
-    put32(24, rate);
-    put32(28, rate);
-    put16(32, 1);
-    put16(34, 8);
-    std::memcpy(&wav[36], "data", 4);
-    put32(40, samples);
-    return wav;
-}
-
 class AudioHelperTest : public fixture::BundleFixture {
 protected:
     void SetUp() override {
@@ -50,7 +29,7 @@ protected:
         ASSERT_TRUE(engine::Audio().Open(22050, 2)) << "dummy driver expected";
         engine::Prefs().DeleteKey(AudioHelper::kSoundKey);
         engine::Prefs().DeleteKey(AudioHelper::kMusicKey);
-        const std::string wav = SilentWav();
+        const std::string wav = fixture::SilentWav();
         LoadBundle("common.assetbundle",
                    {{"assets/builds/common/sounds/button.wav", wav},
                     {"assets/builds/common/sounds/victory.wav", wav},

@@ -1,4 +1,4 @@
-#include "cardtable/services/hint_system.h"
+#include "cardtable/playaids/hint_system.h"
 
 #include <string>
 
@@ -6,8 +6,7 @@
 #include "cardtable/board/normal_poker.h"
 #include "cardtable/board/normal_stack.h"
 #include "cardtable/controller/solitaire_board.h"
-#include "cardtable/services/board_snapshot.h"
-#include "cardtable/services/ghost_copy.h"
+#include "cardtable/playaids/ghost_copy.h"
 #include "engine/core/object.h"
 #include "engine/tween/tween.h"
 #include "engine/tween/tween_manager.h"
@@ -56,7 +55,7 @@ engine::Routine HintSystem::StartHintRunning(engine::Handle<SolitaireBoard> hand
         co_return;
     }
     if (board->auto_hint_system) board->auto_hint_system->StopAutoHint();
-    last_hint = cardtable::assist::FindManualHint(cardtable::services::BoardSnapshot(*board));
+    last_hint = cardtable::assist::FindManualHint(board->Snapshot());
     switch (last_hint.kind) {
         case cardtable::assist::ManualHint::Kind::kMove:
             co_await HintPoker(*board, last_hint.move);
@@ -89,7 +88,7 @@ engine::Routine HintSystem::HintPoker(SolitaireBoard& board, cardtable::assist::
     group->blocks_raycasts = false;
     group->interactable = false;
     for (int i = move.run_start; i < size; ++i) {
-        cardtable::services::CopyImages(*source->current_pokers[i]->GetObject(), ghost);
+        cardtable::playaids::CopyImages(*source->current_pokers[i]->GetObject(), ghost);
     }
     hint_object_ = ghost->GetHandle();
 
@@ -132,7 +131,7 @@ engine::Routine HintSystem::BlinkStock(SolitaireBoard& board) {
     group->blocks_raycasts = false;
     group->interactable = false;
     group->alpha = kFadeAlpha;
-    cardtable::services::CopyImages(*top->GetObject(), ghost);
+    cardtable::playaids::CopyImages(*top->GetObject(), ghost);
     hint_object_ = ghost->GetHandle();
 
     engine::Handle<engine::CanvasGroup> group_handle = group->GetHandle<engine::CanvasGroup>();

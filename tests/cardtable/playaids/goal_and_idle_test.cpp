@@ -6,8 +6,8 @@
 #include "../controller/board_fixture.h"
 #include "cardtable/board/moves_system.h"
 #include "cardtable/board/timing_system.h"
-#include "cardtable/services/auto_hint_system.h"
-#include "cardtable/services/goal_system.h"
+#include "cardtable/playaids/auto_hint_system.h"
+#include "cardtable/playaids/goal_system.h"
 
 namespace {
 

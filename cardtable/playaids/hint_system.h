@@ -15,6 +15,7 @@
 #include "cardtable/assist/hint_search.h"
 #include "cardtable/controller/board_services.h"
 #include "engine/core/handle.h"
+#include "engine/core/object.h"
 
 namespace engine {
 class Object;

@@ -16,6 +16,7 @@
 #include "cardtable/controller/board_services.h"
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
+#include "engine/core/object.h"
 
 namespace engine {
 class CanvasGroup;

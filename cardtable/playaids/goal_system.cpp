@@ -1,4 +1,4 @@
-#include "cardtable/services/goal_system.h"
+#include "cardtable/playaids/goal_system.h"
 
 #include <vector>
 
@@ -9,7 +9,6 @@
 #include "cardtable/board/timing_system.h"
 #include "cardtable/controller/solitaire_board.h"
 #include "cardtable/goals/level_goal.h"
-#include "cardtable/services/board_snapshot.h"
 #include "engine/app/time.h"
 
 using cardtable::goals::GoalVerdict;
@@ -34,17 +33,15 @@ void GoalSystem::UpdateSeconds(int seconds) {
 void GoalSystem::StartClearStack() {
     SolitaireBoard* board = board_.Get();
     if (!board || !HasGoal()) return;
-    Apply(tracker.StartClearStack(
-        cardtable::goals::CountEmptyColumns(cardtable::services::BoardSnapshot(*board)),
-        board->solitaire_playing));
+    Apply(tracker.StartClearStack(cardtable::goals::CountEmptyColumns(board->Snapshot()),
+                                  board->solitaire_playing));
 }
 
 void GoalSystem::StartCollectStack() {
     SolitaireBoard* board = board_.Get();
     if (!board || !HasGoal()) return;
-    Apply(tracker.StartCollectStack(
-        cardtable::goals::CountFilledFoundations(cardtable::services::BoardSnapshot(*board)),
-        board->solitaire_playing));
+    Apply(tracker.StartCollectStack(cardtable::goals::CountFilledFoundations(board->Snapshot()),
+                                    board->solitaire_playing));
 }
 
 void GoalSystem::Update() {
@@ -88,7 +85,7 @@ engine::Routine GoalSystem::GoalReachedRunning() {
     SolitaireBoard* board = board_.Get();
     if (!board) co_return;
     if (board->timing_system) board->timing_system->PauseTiming();
-    if (board->hooks.orientation_disable) board->hooks.orientation_disable();
+    if (board->seams.orientation_disable) board->seams.orientation_disable();
     board->PlaySound("goal_completed");
     if (board->disable_system) board->disable_system->Disable(kReachedLockKey);
     co_await engine::WaitForSeconds(kReachedSeconds);

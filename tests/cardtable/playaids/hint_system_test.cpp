@@ -1,6 +1,6 @@
 // The manual hint on a headless board: the ghost flight of a found move, the
 // stock blink, and the stuck end, each on a small position.
-#include "cardtable/services/hint_system.h"
+#include "cardtable/playaids/hint_system.h"
 
 #include <gtest/gtest.h>
 

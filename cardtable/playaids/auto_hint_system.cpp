@@ -1,4 +1,4 @@
-#include "cardtable/services/auto_hint_system.h"
+#include "cardtable/playaids/auto_hint_system.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,6 @@
 #include "cardtable/board/normal_poker.h"
 #include "cardtable/board/normal_stack.h"
 #include "cardtable/controller/solitaire_board.h"
-#include "cardtable/services/board_snapshot.h"
 #include "engine/app/time.h"
 #include "engine/core/object.h"
 #include "engine/ui/canvas.h"
@@ -67,7 +66,7 @@ void AutoHintSystem::Update() {
 
 void AutoHintSystem::ShowHint(SolitaireBoard& board) {
     DestroyAutoHint();
-    last_hint = cardtable::assist::FindIdleHint(cardtable::services::BoardSnapshot(board));
+    last_hint = cardtable::assist::FindIdleHint(board.Snapshot());
     using Kind = cardtable::assist::IdleHint::Kind;
     std::vector<engine::Object*> pointed;
     const int columns = static_cast<int>(board.normal_stacks.size());

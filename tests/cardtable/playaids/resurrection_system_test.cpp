@@ -1,13 +1,12 @@
 // The magic and the automatic finish on a headless board: cards really reach
 // the foundations through the piles, moves are counted, the result comes once.
-#include "cardtable/services/resurrection_system.h"
+#include "cardtable/playaids/resurrection_system.h"
 
 #include <gtest/gtest.h>
 
 #include "../controller/board_fixture.h"
 #include "cardtable/assist/auto_move.h"
 #include "cardtable/board/moves_system.h"
-#include "cardtable/services/board_snapshot.h"
 #include "cardtable/undo/step_buffer_system.h"
 
 namespace {
@@ -35,16 +34,23 @@ struct MagicFixture : BoardFixture {
 
 }  // namespace
 
-TEST(AutomaticFinish, WonOutBoardEndsInOneWinWithTheMovesPlayed) {
+// Every pair of collection animations: the finish's last collection may
+// still be in the air when the game is won, and the win's end destroys the
+// cards.
+class AutomaticFinish : public ::testing::TestWithParam<int> {};
+
+TEST_P(AutomaticFinish, WonOutBoardEndsInOneWinWithTheMovesPlayed) {
     MagicFixture f;
+    // The two collections' animations: the parameter's two base-3 digits.
+    f.root->AddComponent<CollectSystem>()->choose_animation =
+        [param = GetParam(), n = 0](int) mutable { return n++ == 0 ? param % 3 : param / 3; };
     // Six full foundations; two suits' worth of split runs left on the table.
     f.StartAndSettle(BoardFixture::Saved({BoardFixture::Run(13, 7), BoardFixture::Run(6, 1),
                                           BoardFixture::Run(13, 5), BoardFixture::Run(4, 1)},
                                          {}, FullFoundations(6)));
     ASSERT_TRUE(f.board->Available());
     EXPECT_TRUE(f.board->visable_level_completed);
-    const auto plan =
-        cardtable::assist::PlanAutoFinish(cardtable::services::BoardSnapshot(*f.board));
+    const auto plan = cardtable::assist::PlanAutoFinish(f.board->Snapshot());
     ASSERT_TRUE(plan.won);
     f.board->LevelCompleted();
     f.board->LevelCompleted();  // a second tap does not finish twice
@@ -65,7 +71,9 @@ TEST(AutomaticFinish, WonOutBoardEndsInOneWinWithTheMovesPlayed) {
     EXPECT_TRUE(f.board->solitaire_completed);
 }
 
-TEST(AutomaticFinish, RefusedWithoutTheMagicService) {
+INSTANTIATE_TEST_SUITE_P(EachPairOfAnimations, AutomaticFinish, ::testing::Range(0, 9));
+
+TEST(AutomaticFinishService, RefusedWithoutTheMagicService) {
     BoardFixture f;
     f.StartAndSettle(BoardFixture::Saved({BoardFixture::Run(13, 2), {1}}, {}, FullFoundations(7)));
     f.board->LevelCompleted();

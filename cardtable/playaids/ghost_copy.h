@@ -7,10 +7,10 @@ namespace engine {
 class Object;
 }
 
-namespace cardtable::services {
+namespace cardtable::playaids {
 
 // Copies `source`'s active subtree (layout and images only, no behaviour)
 // under `parent`, placed at `source`'s world position, touch reception off.
 engine::Object* CopyImages(engine::Object& source, engine::Object* parent);
 
-}  // namespace cardtable::services
+}  // namespace cardtable::playaids

@@ -1,9 +1,9 @@
-#include "cardtable/services/ghost_copy.h"
+#include "cardtable/playaids/ghost_copy.h"
 
 #include "engine/core/object.h"
 #include "engine/ui/graphic.h"
 
-namespace cardtable::services {
+namespace cardtable::playaids {
 
 namespace {
 
@@ -42,4 +42,4 @@ engine::Object* CopyImages(engine::Object& source, engine::Object* parent) {
     return copy;
 }
 
-}  // namespace cardtable::services
+}  // namespace cardtable::playaids

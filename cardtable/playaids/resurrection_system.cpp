@@ -1,4 +1,4 @@
-#include "cardtable/services/resurrection_system.h"
+#include "cardtable/playaids/resurrection_system.h"
 
 #include <vector>
 
@@ -13,7 +13,6 @@
 #include "cardtable/board/timing_system.h"
 #include "cardtable/controller/collect_system.h"
 #include "cardtable/controller/solitaire_board.h"
-#include "cardtable/services/board_snapshot.h"
 #include "cardtable/undo/step_buffer_system.h"
 #include "engine/base/log.h"
 #include "engine/crypto/guid.h"
@@ -52,12 +51,12 @@ engine::Routine ResurrectionSystem::ResurrectionRunning(SolitaireBoard& board) {
     if (board.disable_system) board.disable_system->Disable(lock_key_);
     if (board.timing_system) board.timing_system->PauseTiming();
     board.PauseAutoHint(true);
-    if (board.hooks.orientation_disable) board.hooks.orientation_disable();
+    if (board.seams.orientation_disable) board.seams.orientation_disable();
     board.PlaySound("use_magic");
     co_await engine::WaitForSeconds(kEffectSeconds);
 
     namespace assist = cardtable::assist;
-    const cardtable::rules::Board before = cardtable::services::BoardSnapshot(board);
+    const cardtable::rules::Board before = board.Snapshot();
     const int foundation_index = assist::ChooseFoundation(before, 0);
     board.PlaySound("collect_pre");
     if (foundation_index >= 0 && foundation_index < static_cast<int>(board.collect_stacks.size())) {
@@ -66,8 +65,7 @@ engine::Routine ResurrectionSystem::ResurrectionRunning(SolitaireBoard& board) {
         for (int number = 1; number <= cardtable::rules::kRunLength; ++number) {
             // Searched anew on the board as it stands: each card taken
             // uncovers the one below it for the next search.
-            const auto place =
-                assist::FindMagicCard(cardtable::services::BoardSnapshot(board), suit, number);
+            const auto place = assist::FindMagicCard(board.Snapshot(), suit, number);
             if (!place) break;
             DefaultStack* start_stack = nullptr;
             NormalPoker* poker = nullptr;
@@ -123,7 +121,7 @@ void ResurrectionSystem::EndMagic(SolitaireBoard& board) {
         board.goal_system->StartCollectStack();
         board.goal_system->StartClearStack();
     }
-    if (board.Available() && board.hooks.orientation_recover) board.hooks.orientation_recover();
+    if (board.Available() && board.seams.orientation_recover) board.seams.orientation_recover();
 }
 
 engine::Routine ResurrectionSystem::LevelCompleted(SolitaireBoard& board) {
@@ -134,12 +132,14 @@ engine::Routine ResurrectionSystem::LevelCompleted(SolitaireBoard& board) {
     float idle = 0;
     while (true) {
         co_await engine::WaitForSeconds(kAutoMoveSeconds);
-        if (CardsOnFoundations(board) >= board.total_poker) {
+        // The last run is on its foundation from its claim, but the win
+        // waits for its flight to end.
+        const bool collecting = board.collect_system && board.collect_system->InFlight() > 0;
+        if (CardsOnFoundations(board) >= board.total_poker && !collecting) {
             finish_won = true;
             break;
         }
         const bool moved = StartPlayRunning(board);
-        const bool collecting = board.collect_system && board.collect_system->InFlight() > 0;
         idle = moved || collecting ? 0 : idle + kAutoMoveSeconds;
         if (idle >= kGiveUpSeconds) {
             engine::Log::Error(
@@ -152,7 +152,7 @@ engine::Routine ResurrectionSystem::LevelCompleted(SolitaireBoard& board) {
 }
 
 bool ResurrectionSystem::StartPlayRunning(SolitaireBoard& board) {
-    const cardtable::rules::Board now = cardtable::services::BoardSnapshot(board);
+    const cardtable::rules::Board now = board.Snapshot();
     const auto found = cardtable::assist::FindAutoMove(now);
     if (!found) {
         // The finish starts on an empty stock, but a deal keeps it going on a
