@@ -296,8 +296,12 @@ void ThemeHelper::InstallPokerArt() {
 }
 
 void ThemeHelper::InstallWinAnimation(SolitaireBoard& board) {
-    board.hooks.win_animation = [](SolitaireBoard& b, std::vector<NormalPoker*> cards) {
-        return LevelCompletedAnimationRunning(b, std::move(cards));
+    board.seams.win_animation = [](BoardContext& context,
+                                   std::vector<engine::Handle<NormalPoker>> cards) {
+        auto* solitaire = dynamic_cast<SolitaireBoard*>(&context);
+        const engine::Handle<engine::Object> object =
+            solitaire ? solitaire->GetObject()->GetHandle() : engine::Handle<engine::Object>{};
+        return WinFlightRunning(object, std::move(cards));
     };
 }
 
@@ -652,10 +656,7 @@ engine::Object* ThemeHelper::UpdatePokerFront(PokerFrontConfig& themeConfig, int
 // --- win flight (the plan is in win_flight_plan.cpp) ---------------------------------
 
 engine::Routine ThemeHelper::LevelCompletedAnimationRunning(
-    SolitaireBoard& solitaire_board, std::vector<NormalPoker*> running_pokers) {
-    std::vector<engine::Handle<NormalPoker>> cards;
-    cards.reserve(running_pokers.size());
-    for (NormalPoker* poker : running_pokers) cards.emplace_back(poker);
+    SolitaireBoard& solitaire_board, std::vector<engine::Handle<NormalPoker>> cards) {
     engine::Handle<engine::Object> board = solitaire_board.GetObject()->GetHandle();
     co_await WinFlightRunning(board, std::move(cards));
 }

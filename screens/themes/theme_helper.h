@@ -181,8 +181,8 @@ public:
     static WinFlightPlan PlanWinFlight(std::vector<engine::Vec3>& path, int card_count,
                                        const std::function<float(float)>& to_screen_x,
                                        engine::Vec2 screen);
-    static engine::Routine LevelCompletedAnimationRunning(SolitaireBoard& solitaire_board,
-                                                          std::vector<NormalPoker*> running_pokers);
+    static engine::Routine LevelCompletedAnimationRunning(
+        SolitaireBoard& solitaire_board, std::vector<engine::Handle<NormalPoker>> cards);
     // The flight on any board object (the board's own routine host awaits it).
     static engine::Routine WinFlightRunning(engine::Handle<engine::Object> board,
                                             std::vector<engine::Handle<NormalPoker>> cards);

@@ -147,6 +147,19 @@ TEST(SaveBoard, PerSecondSaveCarriesTimeScoreAndMovesOnlyDuringPlay) {
     EXPECT_EQ(saved->normal_pokers[0], (std::vector<int>{-5, 7}));
 }
 
+TEST(SaveBoard, ABoardSavesNothingIntoARecordThatReplacedItsOwn) {
+    BoardFixture f;
+    f.StartAndSettle(BoardFixture::Saved({{-5, 7}, {8}, {3}}, {20, 21}, {}));
+    f.board->timing_system->ResumeTiming();
+    // The player takes the cloud copy while this board still runs.
+    GameData cloud;
+    cloud.string_play_data = "the cloud copy's own game";
+    GameData::LoadGameData(cloud);
+    f.board->SaveBoard();
+    f.Step(2.05f);  // the per-second saves too
+    EXPECT_EQ(GameData::Get().string_play_data, "the cloud copy's own game");
+}
+
 TEST(Win, EventOrderRecordAndBonusOfAWinByCollection) {
     BoardFixture f;
     GameData::Get().gameType = GameType::Random_Game;

@@ -7,7 +7,7 @@
 #include "cardtable/board/normal_poker.h"
 #include "cardtable/board/normal_stack.h"
 #include "cardtable/board/poker_art.h"
-#include "cardtable/board/table_board.h"
+#include "cardtable/controller/solitaire_board.h"
 #include "cardtable/rules/deal.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -59,13 +59,16 @@ protected:
         board_object_ = engine::Object::Create("board", canvas);
         board_object_->Rect().StretchToParent();
         board_object_->Rect().local_scale = {kBoardScale, kBoardScale, 1};
-        board_ = board_object_->AddComponent<TableBoard>();
+        board_ = board_object_->AddComponent<SolitaireBoard>();
         cardtable::rules::DealRandom random(11);
         const auto deck = cardtable::rules::ShuffledDeck(random);
         SolitaireStart record;
         record.LoadNormalLevel(4, std::vector<int>(deck.begin(), deck.end()));
-        ASSERT_TRUE(board_->StartTable(record));
-        Frames(40, 0.05f);
+        board_->StartRoutine(board_->StartBoard(nullptr, record));
+        // The deal (one card a frame at most), then the column tops turning.
+        for (int i = 0; i < 400 && !board_->Available(); ++i) app_.RunFrame(0.05f);
+        ASSERT_TRUE(board_->Available());
+        Frames(20, 0.05f);
     }
     void Save(const std::string& name) {
         app_.RunFrame(0.02f);
@@ -110,7 +113,7 @@ protected:
 
     std::unique_ptr<engine::UiRuntime> ui_;
     engine::Object* board_object_ = nullptr;
-    TableBoard* board_ = nullptr;
+    SolitaireBoard* board_ = nullptr;
 };
 
 struct ThemeCase {
