@@ -267,7 +267,7 @@ GameData GameData::LoadString(std::string_view content) {
     if (content.empty()) {
         return NewPlayer();
     }
-    const Json json = Json::parse(content, nullptr, false);
+    const Json json = records_json::ParseRecord(content, "the player record");
     if (!json.is_object()) {
         engine::Log::Error(
             "The stored player record is not a readable JSON record; starting a new player record");

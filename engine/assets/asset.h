@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -168,6 +169,26 @@ private:
 std::shared_ptr<Asset> MakeAsset(std::string name, std::string bundle, AssetKind kind,
                                  std::vector<std::uint8_t> bytes,
                                  std::optional<std::string_view> sidecar = std::nullopt);
+
+// Images are decoded only as the format their name says, and only after the
+// header's size passed this limit on each side: a hostile header must not
+// make the decoder allocate gigabytes. The shipped art stays well below it.
+inline constexpr int kMaxImageSide = 4096;
+
+enum class ImageFormat { Png, Jpeg };
+
+struct ImageHeader {
+    ImageFormat format;
+    int width;
+    int height;
+};
+
+// The format and size an image file of this name claims, read from its first
+// bytes without decoding. Nothing, with the reason in `error`, when the name
+// is not .png/.jpg/.jpeg, the bytes are not of that format, or the size is
+// zero or past kMaxImageSide.
+std::optional<ImageHeader> ReadImageHeader(std::span<const std::uint8_t> bytes,
+                                           std::string_view path, std::string* error = nullptr);
 
 // The lower-case form used by every case-insensitive name match.
 std::string LowerAscii(std::string_view text);

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "engine/base/json.h"
 #include "engine/base/log.h"
 #include "engine/crypto/base64.h"
 #include "engine/device/device.h"
@@ -176,7 +177,8 @@ engine::Routine ContentTask::DownloadFromAzure() {
             continue;
         }
 
-        const nlohmann::json json = nlohmann::json::parse(reply->body, nullptr, false);
+        const nlohmann::json json = engine::ParseJsonMap(reply->body, "the download service reply")
+                                         .value_or(engine::JsonMap::value_t::discarded);
         const nlohmann::json* url = nullptr;
         if (json.is_object()) {
             if (auto it = json.find("url"); it != json.end() && it->is_string()) url = &*it;
