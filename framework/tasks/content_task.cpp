@@ -22,6 +22,12 @@ namespace {
 
 engine::WebClient* g_client = nullptr;
 
+// The download service answers with a small JSON object naming the file;
+// the file is a text table, held in memory like a bundle's text entry.
+constexpr std::size_t kServiceReplyBytes = 64 * 1024;
+constexpr std::size_t kDownloadReplyBytes = std::size_t{16} << 20;
+constexpr long kDownloadTimeoutMs = 120'000;
+
 // Shortest text that reads back as the same float ("0", "1", "0.35").
 std::string ProgressText(float progress) {
     char buffer[32];
@@ -164,6 +170,7 @@ engine::Routine ContentTask::DownloadFromAzure() {
         engine::WebRequest service = engine::WebRequest::Get(
             config ? JoinUrl(config->DownloadServerPath, TaskId()) : std::string());
         service.headers = ServiceHeaders();
+        service.limits.max_reply_bytes = kServiceReplyBytes;
         auto reply = std::make_shared<engine::WebResult>();
         co_await Fetch(std::move(service), reply);
 
@@ -193,7 +200,10 @@ engine::Routine ContentTask::DownloadFromAzure() {
         }
 
         auto file = std::make_shared<engine::WebResult>();
-        co_await Fetch(engine::WebRequest::Get(url->get<std::string>()), file);
+        engine::WebRequest download = engine::WebRequest::Get(url->get<std::string>());
+        download.limits.max_reply_bytes = kDownloadReplyBytes;
+        download.limits.total_timeout_ms = kDownloadTimeoutMs;
+        co_await Fetch(std::move(download), file);
         if (!file->Succeeded()) {
             engine::Log::Warning("下载失败: " + file->error);
             progress_ = file->progress;
