@@ -12,7 +12,7 @@ namespace engine {
 namespace {
 
 void WrongKind(std::string_view key, const Json& value, const char* wanted) {
-    Log::Warning("JSON: member \"" + std::string(key) + "\" is " + value.type_name() + ", not " +
+    Log::Warning("JSON: member " + Quote(key) + " is " + value.type_name() + ", not " +
                  wanted + "; using the default");
 }
 

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -404,8 +405,12 @@ TEST(WebClientRawTest, ConnectionThatNeverCompletesTimesOut) {
     close(listener);
     ASSERT_TRUE(result);
     EXPECT_FALSE(result->done);
-    EXPECT_NE(result->error.find("Failed to connect"), std::string::npos) << result->error;
-    EXPECT_NE(result->error.find("Timeout was reached"), std::string::npos) << result->error;
+    // libcurl words it "Failed to connect ... Timeout was reached" or
+    // "Connection timeout after ...", depending on where the wait was cut.
+    std::string error = result->error;
+    for (char& c : error) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_NE(error.find("connect"), std::string::npos) << result->error;
+    EXPECT_NE(error.find("timeout"), std::string::npos) << result->error;
 }
 
 TEST_F(WebClientTest, ClosedPortReportsTheConnectError) {
