@@ -127,6 +127,26 @@ std::optional<ImageHeader> ReadPngHeader(std::span<const std::uint8_t> bytes, st
         *error = "not a PNG file";
         return std::nullopt;
     }
+    // Every chunk must end inside the file, up to IEND. SDL_image's reader
+    // does not report a short read, so libpng would otherwise skip or
+    // checksum a chunk that claims 2 GB past the end byte by byte: a
+    // 286-byte file held start-up for good.
+    std::size_t at = 8;
+    bool ended = false;
+    while (!ended && at + 12 <= bytes.size()) {
+        const std::uint32_t length = BigEndian32(bytes, at);
+        if (length > bytes.size() - at - 12) {
+            *error = "a PNG chunk runs past the end of the file";
+            return std::nullopt;
+        }
+        ended = std::equal(bytes.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                           bytes.begin() + static_cast<std::ptrdiff_t>(at + 8), "IEND");
+        at += 12 + length;
+    }
+    if (!ended) {
+        *error = "a PNG file cut before its end chunk";
+        return std::nullopt;
+    }
     const std::uint32_t width = BigEndian32(bytes, 16);
     const std::uint32_t height = BigEndian32(bytes, 20);
     return ImageHeader{ImageFormat::Png, static_cast<int>(std::min<std::uint32_t>(width, INT32_MAX)),

@@ -159,6 +159,17 @@ engine::Routine ContentTask::Fetch(engine::WebRequest request,
     request_ = 0;
 }
 
+std::optional<std::string> ContentTask::DownloadUrlFromReply(std::string_view body) {
+    const std::optional<engine::JsonMap> json =
+        engine::ParseJsonMap(body, "the download service reply");
+    if (!json || !json->is_object()) return std::nullopt;
+    const auto it = json->find("url");
+    if (it == json->end() || !it->is_string() || it->get_ref<const std::string&>().empty()) {
+        return std::nullopt;
+    }
+    return it->get<std::string>();
+}
+
 engine::Routine ContentTask::DownloadFromAzure() {
     while (true) {
         engine::Log::Info("连接服务器下载:" + TaskId());
@@ -184,13 +195,8 @@ engine::Routine ContentTask::DownloadFromAzure() {
             continue;
         }
 
-        const nlohmann::json json = engine::ParseJsonMap(reply->body, "the download service reply")
-                                         .value_or(engine::JsonMap::value_t::discarded);
-        const nlohmann::json* url = nullptr;
-        if (json.is_object()) {
-            if (auto it = json.find("url"); it != json.end() && it->is_string()) url = &*it;
-        }
-        if (!url || url->get_ref<const std::string&>().empty()) {
+        const std::optional<std::string> url = DownloadUrlFromReply(reply->body);
+        if (!url) {
             engine::Log::Warning("你已经被屏蔽: " + TaskId());
             progress_ = 0;
             tag_ = "shield user";
@@ -200,7 +206,7 @@ engine::Routine ContentTask::DownloadFromAzure() {
         }
 
         auto file = std::make_shared<engine::WebResult>();
-        engine::WebRequest download = engine::WebRequest::Get(url->get<std::string>());
+        engine::WebRequest download = engine::WebRequest::Get(*url);
         download.limits.max_reply_bytes = kDownloadReplyBytes;
         download.limits.total_timeout_ms = kDownloadTimeoutMs;
         co_await Fetch(std::move(download), file);

@@ -65,6 +65,21 @@ Bytes PngClaiming(Bytes png, std::uint32_t width, std::uint32_t height) {
     return png;
 }
 
+// The PNG with an ancillary chunk after IHDR that claims `length` bytes,
+// followed by nothing: the file ends inside it.
+Bytes PngWithRunawayChunk(const Bytes& png, std::uint32_t length) {
+    Bytes out(png.begin(), png.begin() + 33);  // signature and IHDR
+    const std::size_t at = out.size();
+    out.resize(at + 8);
+    PutBigEndian(out, at, length, 4);
+    out[at + 4] = 't';
+    out[at + 5] = 'E';
+    out[at + 6] = 'X';
+    out[at + 7] = 't';
+    out.resize(286, 0);
+    return out;
+}
+
 // The JPEG with its frame header's size replaced.
 Bytes JpegClaiming(Bytes jpeg, std::uint16_t width, std::uint16_t height) {
     for (std::size_t at = 2; at + 9 < jpeg.size(); ++at) {
@@ -134,12 +149,21 @@ TEST_F(ImageTest, DecodedOnlyAsTheNamedFormatWithinTheSizeLimit) {
         {"a PNG claiming no width", "ui/flat.png", PngClaiming(png, 0, 3), false, "claims 0 x 3"},
         {"a PNG claiming 2^31 x 1", "ui/wide.png", PngClaiming(png, 0x80000000u, 1), false,
          "the limit is 4096"},
+        {"a 286-byte PNG with a chunk claiming 2 GB (held the decoder for good)",
+         "ui/runaway.png", PngWithRunawayChunk(png, 0x7FFFFFF0u), false,
+         "a PNG chunk runs past the end of the file"},
+        {"a PNG cut inside its image data", "ui/cut_data.png", Bytes(png.begin(), png.end() - 20),
+         false, "a PNG chunk runs past the end"},
+        {"a PNG without its end chunk", "ui/no_end.png", Bytes(png.begin(), png.end() - 12), false,
+         "a PNG file cut before its end chunk"},
         {"a PNG claiming the limit, its data too short", "ui/edge.png",
          PngClaiming(png, 4096, 4096), false, "does not decode"},
         {"a JPEG claiming 60,000 x 60,000", "ui/huge.jpg", JpegClaiming(jpeg, 60000, 60000),
          false, "claims 60000 x 60000"},
         {"a PNG cut inside its header", "ui/cut.png", Bytes(png.begin(), png.begin() + 20), false,
          "not a PNG file"},
+        {"a PNG cut after its header", "ui/header_only.png", Bytes(png.begin(), png.begin() + 33),
+         false, "a PNG file cut before its end chunk"},
         {"a JPEG cut before its frame header", "ui/cut.jpg", Bytes(jpeg.begin(), jpeg.begin() + 4),
          false, "without a readable frame header"},
         {"empty bytes", "ui/empty.png", Bytes{}, false, "not a PNG file"},

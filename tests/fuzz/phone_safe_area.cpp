@@ -1,0 +1,12 @@
+// "PhoneSafeArea.json", the per-model safe-area table.
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz_support.h"
+#include "screens/layout/phone_safe_area.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::QuietLog();
+    (void)PhoneSafeArea::Parse(fuzz::Text(data, size), "PhoneSafeArea.json");
+    return 0;
+}
