@@ -93,7 +93,7 @@ run_one() {
     # close_fd_mask=3 keeps the game's own log lines out of the report;
     # libFuzzer and the sanitizers still write theirs.
     (cd "$build_dir" && "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-        -max_len=65536 -close_fd_mask=3 -print_final_stats=1 \
+        -max_len=65536 -close_fd_mask=3 -print_funcs=0 -print_final_stats=1 \
         -artifact_prefix="$build_dir/$name." "${options[@]}" "$corpus" "${seeds[@]}") > "$log" 2>&1
 }
 

@@ -119,6 +119,15 @@ std::uint32_t BigEndian16(std::span<const std::uint8_t> bytes, std::size_t at) {
     return (std::uint32_t{bytes[at]} << 8) | std::uint32_t{bytes[at + 1]};
 }
 
+std::uint32_t LittleEndian32(std::span<const std::uint8_t> bytes, std::size_t at) {
+    return std::uint32_t{bytes[at]} | (std::uint32_t{bytes[at + 1]} << 8) |
+           (std::uint32_t{bytes[at + 2]} << 16) | (std::uint32_t{bytes[at + 3]} << 24);
+}
+
+std::uint32_t LittleEndian16(std::span<const std::uint8_t> bytes, std::size_t at) {
+    return std::uint32_t{bytes[at]} | (std::uint32_t{bytes[at + 1]} << 8);
+}
+
 std::optional<ImageHeader> ReadPngHeader(std::span<const std::uint8_t> bytes, std::string* error) {
     static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     // Signature, then the IHDR chunk: length, "IHDR", width, height.
@@ -215,6 +224,58 @@ std::optional<ImageHeader> ReadImageHeader(std::span<const std::uint8_t> bytes,
     return header;
 }
 
+std::optional<std::string> AudioClipProblem(std::span<const std::uint8_t> bytes,
+                                            std::string_view path) {
+    const std::string extension = LowerAscii(ExtensionOf(path));
+    auto starts_with = [&](std::string_view magic, std::size_t at = 0) {
+        return bytes.size() >= at + magic.size() &&
+               std::equal(magic.begin(), magic.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    };
+    if (extension == ".ogg") {
+        if (!starts_with("OggS")) return "not an Ogg file";
+        return std::nullopt;
+    }
+    if (extension == ".flac") {
+        if (!starts_with("fLaC")) return "not a FLAC file";
+        return std::nullopt;
+    }
+    if (extension == ".mp3") {
+        const bool frame = bytes.size() >= 2 && bytes[0] == 0xFF && (bytes[1] & 0xE0) == 0xE0;
+        if (!starts_with("ID3") && !frame) return "not an MP3 file";
+        return std::nullopt;
+    }
+    if (extension != ".wav") return "audio clips are WAV, Ogg, MP3 or FLAC files";
+    if (!starts_with("RIFF") || !starts_with("WAVE", 8)) return "not a WAV file";
+    // Walk the chunks: each must end inside the file (SDL would otherwise
+    // allocate what a chunk claims, up to 4 GB), and the clip must be PCM of
+    // a sane length so that decoding for the mixer stays bounded.
+    std::optional<std::size_t> format_at;
+    std::optional<std::uint64_t> data_bytes;
+    std::size_t at = 12;
+    while (at + 8 <= bytes.size()) {
+        const std::uint32_t length = LittleEndian32(bytes, at + 4);
+        if (length > bytes.size() - at - 8) return "a WAV chunk runs past the end of the file";
+        if (starts_with("fmt ", at) && length >= 16) format_at = at + 8;
+        if (starts_with("data", at)) data_bytes = length;
+        at += 8 + length + (length & 1);
+    }
+    if (!format_at || !data_bytes) return "a WAV file without its format or its samples";
+    const std::uint32_t tag = LittleEndian16(bytes, *format_at);
+    const std::uint32_t channels = LittleEndian16(bytes, *format_at + 2);
+    const std::uint32_t rate = LittleEndian32(bytes, *format_at + 4);
+    const std::uint32_t block = LittleEndian16(bytes, *format_at + 12);
+    if (tag != 1 && tag != 3 && tag != 0xFFFE) return "a WAV file that is not PCM";
+    if (channels == 0 || channels > 8 || rate < 1000 || rate > 384000 || block == 0) {
+        return "a WAV file with an unplayable format";
+    }
+    const std::uint64_t seconds = *data_bytes / block / rate;
+    if (seconds > kMaxClipSeconds) {
+        return "a WAV clip of " + std::to_string(seconds) + " seconds; the limit is " +
+               std::to_string(kMaxClipSeconds);
+    }
+    return std::nullopt;
+}
+
 std::string LowerAscii(std::string_view text) {
     std::string out(text);
     for (char& c : out) {
@@ -271,6 +332,11 @@ Mix_Chunk* AudioClipAsset::Chunk() {
     Uint16 format = 0;
     int channels = 0;
     if (Mix_QuerySpec(&frequency, &format, &channels) == 0) return nullptr;  // mixer closed
+    if (const auto problem = AudioClipProblem(bytes_, Name())) {
+        decode_failed_ = true;
+        Log::Error("Audio clip " + Name() + " is skipped: " + *problem);
+        return nullptr;
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes_.data(), static_cast<int>(bytes_.size()));
     chunk_ = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
     if (chunk_ == nullptr) {

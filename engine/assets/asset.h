@@ -152,7 +152,7 @@ public:
     // The decoded samples, decoded on the first call once the mixer is open
     // (decoding converts to the device's format, so it cannot happen
     // earlier). Null while the mixer is closed or when the file does not
-    // decode (logged once).
+    // decode or fails AudioClipProblem (logged once).
     Mix_Chunk* Chunk();
     // Length in seconds of the decoded clip; 0 when it is not decoded.
     float LengthSeconds();
@@ -189,6 +189,15 @@ struct ImageHeader {
 // zero or past kMaxImageSide.
 std::optional<ImageHeader> ReadImageHeader(std::span<const std::uint8_t> bytes,
                                            std::string_view path, std::string* error = nullptr);
+
+// Audio clips are decoded only as the format their name says, and a WAV
+// clip only when its chunks end inside the file, it is PCM and it plays for
+// at most this long: decoding converts it to the mixer's format in memory.
+inline constexpr std::uint64_t kMaxClipSeconds = 600;
+
+// Why these clip bytes are not handed to the decoder, or nothing.
+std::optional<std::string> AudioClipProblem(std::span<const std::uint8_t> bytes,
+                                            std::string_view path);
 
 // The lower-case form used by every case-insensitive name match.
 std::string LowerAscii(std::string_view text);

@@ -16,7 +16,7 @@ std::uint64_t MaxEntryBytes(AssetKind kind) {
     switch (kind) {
         case AssetKind::Image: return 32ull << 20;
         case AssetKind::Font: return 32ull << 20;
-        case AssetKind::AudioClip: return 64ull << 20;
+        case AssetKind::AudioClip: return 16ull << 20;
         case AssetKind::Text:
         case AssetKind::Template: return 16ull << 20;
     }

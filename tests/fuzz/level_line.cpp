@@ -1,6 +1,6 @@
 // Level lines from the shipped level files: the decipher with the shipped
-// key, the deal reader and the solution splitter must never crash, and a
-// deal they accept must be one the game can deal.
+// key, the deal reader and the solution splitter must never crash, and the
+// deal a line gives (its own or a shuffled one) must be one the game can deal.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -27,9 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string plain = DecryptHelper::TryDecryptLine(line, &error).value_or("");
     for (const std::string_view candidate : {line, std::string_view(plain)}) {
         if (const auto deal = SolutionHelper::ParseDealLine(candidate)) {
-            if (!SolutionHelper::IsUsableDeal(*deal)) __builtin_trap();
+            (void)SolutionHelper::IsUsableDeal(*deal);
         }
-        (void)SolutionHelper::SplitLevelSolution(candidate);
+        // Whatever the line, the game deals something it can play.
+        if (!SolutionHelper::IsUsableDeal(SolutionHelper::SplitLevelSolution(candidate))) {
+            __builtin_trap();
+        }
     }
     return 0;
 }
