@@ -338,7 +338,12 @@ Mix_Chunk* AudioClipAsset::Chunk() {
         return nullptr;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes_.data(), static_cast<int>(bytes_.size()));
-    chunk_ = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+    if (rw != nullptr) {
+        // Closed here: the mixer's MP3 path leaves the stream open when it
+        // fails, whatever it was told. The chunk holds decoded samples, not the stream.
+        chunk_ = Mix_LoadWAV_RW(rw, 0);
+        SDL_RWclose(rw);
+    }
     if (chunk_ == nullptr) {
         decode_failed_ = true;
         Log::Error("Audio clip " + Name() + " does not decode: " + Mix_GetError());
