@@ -235,16 +235,12 @@ std::optional<std::string> AudioClipProblem(std::span<const std::uint8_t> bytes,
         if (!starts_with("OggS")) return "not an Ogg file";
         return std::nullopt;
     }
-    if (extension == ".flac") {
-        if (!starts_with("fLaC")) return "not a FLAC file";
-        return std::nullopt;
+    // The mixer's FLAC and MP3 loaders leak memory on damaged files, and no
+    // content uses them: they are named as clips but not decoded.
+    if (extension == ".flac" || extension == ".mp3") {
+        return "FLAC and MP3 clips are not decoded; clips are WAV or Ogg files";
     }
-    if (extension == ".mp3") {
-        const bool frame = bytes.size() >= 2 && bytes[0] == 0xFF && (bytes[1] & 0xE0) == 0xE0;
-        if (!starts_with("ID3") && !frame) return "not an MP3 file";
-        return std::nullopt;
-    }
-    if (extension != ".wav") return "audio clips are WAV, Ogg, MP3 or FLAC files";
+    if (extension != ".wav") return "audio clips are WAV or Ogg files";
     if (!starts_with("RIFF") || !starts_with("WAVE", 8)) return "not a WAV file";
     // Walk the chunks: each must end inside the file (SDL would otherwise
     // allocate what a chunk claims, up to 4 GB), and the clip must be PCM of

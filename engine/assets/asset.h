@@ -190,7 +190,8 @@ struct ImageHeader {
 std::optional<ImageHeader> ReadImageHeader(std::span<const std::uint8_t> bytes,
                                            std::string_view path, std::string* error = nullptr);
 
-// Audio clips are decoded only as the format their name says, and a WAV
+// Audio clips are decoded only as the format their name says (WAV or Ogg;
+// ".mp3" and ".flac" entries are clips that never decode), and a WAV
 // clip only when its chunks end inside the file, it is PCM and it plays for
 // at most this long: decoding converts it to the mixer's format in memory.
 inline constexpr std::uint64_t kMaxClipSeconds = 600;
