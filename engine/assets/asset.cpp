@@ -158,7 +158,8 @@ std::optional<ImageHeader> ReadPngHeader(std::span<const std::uint8_t> bytes, st
     }
     const std::uint32_t width = BigEndian32(bytes, 16);
     const std::uint32_t height = BigEndian32(bytes, 20);
-    return ImageHeader{ImageFormat::Png, static_cast<int>(std::min<std::uint32_t>(width, INT32_MAX)),
+    return ImageHeader{ImageFormat::Png,
+                       static_cast<int>(std::min<std::uint32_t>(width, INT32_MAX)),
                        static_cast<int>(std::min<std::uint32_t>(height, INT32_MAX))};
 }
 
@@ -184,8 +185,8 @@ std::optional<ImageHeader> ReadJpegHeader(std::span<const std::uint8_t> bytes, s
         if (marker == 0xD9 || marker == 0xDA) break;  // end or scan before any frame
         const std::uint32_t length = BigEndian16(bytes, at + 2);
         if (length < 2) break;
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
-                           marker != 0xCC;
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame) {
             if (length < 7 || at + 9 > bytes.size()) break;
             return ImageHeader{ImageFormat::Jpeg, static_cast<int>(BigEndian16(bytes, at + 7)),
@@ -229,7 +230,8 @@ std::optional<std::string> AudioClipProblem(std::span<const std::uint8_t> bytes,
     const std::string extension = LowerAscii(ExtensionOf(path));
     auto starts_with = [&](std::string_view magic, std::size_t at = 0) {
         return bytes.size() >= at + magic.size() &&
-               std::equal(magic.begin(), magic.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+               std::equal(magic.begin(), magic.end(),
+                          bytes.begin() + static_cast<std::ptrdiff_t>(at));
     };
     if (extension == ".ogg") {
         if (!starts_with("OggS")) return "not an Ogg file";

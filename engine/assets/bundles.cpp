@@ -8,9 +8,6 @@
 #include "engine/base/log.h"
 
 namespace engine {
-namespace {
-
-}  // namespace
 
 std::uint64_t MaxEntryBytes(AssetKind kind) {
     switch (kind) {

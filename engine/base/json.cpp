@@ -12,8 +12,8 @@ namespace engine {
 namespace {
 
 void WrongKind(std::string_view key, const Json& value, const char* wanted) {
-    Log::Warning("JSON: member " + Quote(key) + " is " + value.type_name() + ", not " +
-                 wanted + "; using the default");
+    Log::Warning("JSON: member " + Quote(key) + " is " + value.type_name() + ", not " + wanted +
+                 "; using the default");
 }
 
 // A whole number as a long double so that both int64 and uint64 extremes fit.

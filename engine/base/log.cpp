@@ -84,8 +84,9 @@ std::string_view LogLevelName(LogLevel level) {
 void Log::Write(LogLevel level, std::string_view full_message) {
     std::string cut_message;
     if (full_message.size() > kMaxMessageBytes) {
-        cut_message = std::string(full_message.substr(0, CutPoint(full_message, kMaxMessageBytes))) +
-                      "... (cut, " + std::to_string(full_message.size()) + " bytes)";
+        cut_message =
+            std::string(full_message.substr(0, CutPoint(full_message, kMaxMessageBytes))) +
+            "... (cut, " + std::to_string(full_message.size()) + " bytes)";
     }
     const std::string_view message = cut_message.empty() ? full_message : cut_message;
     LogState& state = State();

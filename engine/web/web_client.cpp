@@ -205,8 +205,8 @@ struct WebClient::Impl {
 
     // A short write makes libcurl stop with a write error.
     static bool WithinLimit(Transfer& transfer, std::size_t bytes) {
-        if (bytes > transfer.limits.max_reply_bytes - std::min(transfer.received,
-                                                               transfer.limits.max_reply_bytes)) {
+        if (bytes > transfer.limits.max_reply_bytes -
+                        std::min(transfer.received, transfer.limits.max_reply_bytes)) {
             transfer.too_large = true;
             return false;
         }

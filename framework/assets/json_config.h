@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/base/json.h"
 #include "engine/assets/asset.h"
+#include "engine/base/json.h"
 #include "engine/base/log.h"
 #include "framework/assets/loader_helper.h"
 #include "framework/core/type_name.h"

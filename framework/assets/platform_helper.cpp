@@ -94,10 +94,9 @@ bool PlatformHelper::SendEmail(std::string_view subject, std::string_view body) 
     // add recipients or header fields of its own. Only its last "@" stays.
     const std::size_t at = address.rfind('@');
     const std::string escaped_address =
-        at == std::string::npos
-            ? EscapeUriText(address)
-            : EscapeUriText(std::string_view(address).substr(0, at)) + "@" +
-                  EscapeUriText(std::string_view(address).substr(at + 1));
+        at == std::string::npos ? EscapeUriText(address)
+                                : EscapeUriText(std::string_view(address).substr(0, at)) + "@" +
+                                      EscapeUriText(std::string_view(address).substr(at + 1));
     return engine::Device::OpenUrl(engine::Format("mailto:{0}?subject={1}&body={2}",
                                                   escaped_address, EscapeUriText(subject),
                                                   EscapeUriText(body)));

@@ -40,8 +40,8 @@ public:
     static std::optional<std::string> ReadConfig(std::string_view string_key);
 
     // Opens "mailto:<support_email>?subject=<subject>&body=<body>", every
-    // part escaped as URI text (the address around its last "@"). False when no address is configured or the
-    // link was refused.
+    // part escaped as URI text (the address around its last "@"). False when no address is
+    // configured or the link was refused.
     static bool SendEmail(std::string_view subject, std::string_view body);
     // Opens the configured "store_url".
     static bool JoinMarket();

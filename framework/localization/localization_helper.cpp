@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/base/json.h"
 #include "engine/assets/asset.h"
 #include "engine/base/format.h"
+#include "engine/base/json.h"
 #include "engine/base/log.h"
 #include "framework/assets/loader_helper.h"
 #include "framework/localization/language_config.h"

@@ -16,7 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return true;
     }();
     (void)ready;
-    fuzz::WriteFile(engine::Paths::DataFolder() / services::AttributionHelper::kSettingsFileName, data, size);
-    if (!services::AttributionHelper::IsValidAppToken(services::AttributionHelper::AppToken())) __builtin_trap();
+    fuzz::WriteFile(engine::Paths::DataFolder() / services::AttributionHelper::kSettingsFileName,
+                    data, size);
+    if (!services::AttributionHelper::IsValidAppToken(services::AttributionHelper::AppToken()))
+        __builtin_trap();
     return 0;
 }

@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // name by its last byte, so every decoder's name check is tried.
     static const char* const kNames[] = {"sounds/clip.wav", "sounds/clip.ogg", "sounds/clip.mp3",
                                          "sounds/clip.flac"};
-    const char* name = size > 0 && data[0] == 'R' ? kNames[0] : kNames[size > 0 ? data[size - 1] % 4 : 0];
+    const char* name =
+        size > 0 && data[0] == 'R' ? kNames[0] : kNames[size > 0 ? data[size - 1] % 4 : 0];
     auto clip = std::make_shared<engine::AudioClipAsset>(
         name, "fuzz", std::vector<std::uint8_t>(data, data + size));
     if (clip->Chunk() != nullptr && clip->LengthSeconds() < 0.0f) __builtin_trap();

@@ -13,8 +13,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::QuietLog();
     static const bool keyed = [] {
-        const auto text =
-            engine::Files::ReadText(std::string(VELMORA_SOURCE_DIR) + "/content/resources/tarsk_cfg.txt");
+        const auto text = engine::Files::ReadText(std::string(VELMORA_SOURCE_DIR) +
+                                                  "/content/resources/tarsk_cfg.txt");
         if (!text) return false;
         const auto key = DecryptHelper::KeyFromResourceText(*text);
         if (!key) return false;

@@ -28,8 +28,8 @@ struct Wav {
     std::uint32_t channels = 1;
     std::uint32_t rate = 8000;
     std::uint32_t bits = 8;
-    std::uint32_t samples = 800;          // bytes of sample data present
-    std::uint32_t claimed_data = 0;       // 0: the true size
+    std::uint32_t samples = 800;     // bytes of sample data present
+    std::uint32_t claimed_data = 0;  // 0: the true size
     bool with_data = true;
 
     Bytes Build() const {
@@ -52,7 +52,8 @@ struct Wav {
             out.resize(out.size() + samples, 0x80);
         }
         const auto riff = static_cast<std::uint32_t>(out.size() - 8);
-        for (int i = 0; i < 4; ++i) out[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(riff >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            out[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(riff >> (8 * i));
         return out;
     }
 };

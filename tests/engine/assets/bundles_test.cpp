@@ -253,10 +253,9 @@ TEST_F(BundleTest, OversizedOrDamagedEntriesAreRefusedAndLoggedOnce) {
             zip_source_t* source = zip_source_buffer(archive, data->data(), data->size(), 0);
             const zip_int64_t index = zip_file_add(archive, path, source, ZIP_FL_ENC_UTF_8);
             ASSERT_GE(index, 0);
-            zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
-                                     path == std::string("assets/long.txt") ? ZIP_CM_DEFLATE
-                                                                             : ZIP_CM_STORE,
-                                     0);
+            zip_set_file_compression(
+                archive, static_cast<zip_uint64_t>(index),
+                path == std::string("assets/long.txt") ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
         }
         ASSERT_EQ(zip_close(archive), 0);
         std::string bytes = Files::ReadText(file).value_or("");

@@ -49,7 +49,8 @@ TEST_F(LogTest, QuotedInputIsCutToAShortPrefix) {
         {"tab\there\r\n", "\"tab\\x09here\\x0d\\x0a\""},
         {std::string(64, 'a'), "\"" + std::string(64, 'a') + "\""},
         {std::string(65, 'a'), "\"" + std::string(64, 'a') + "\"... (65 bytes)"},
-        {std::string(250'000'000 / 1000, 'j'), "\"" + std::string(64, 'j') + "\"... (250000 bytes)"},
+        {std::string(250'000'000 / 1000, 'j'),
+         "\"" + std::string(64, 'j') + "\"... (250000 bytes)"},
         // A cut never splits a character: 63 ASCII bytes, then a 2-byte one.
         {std::string(63, 'a') + "\xC3\xA9tail", "\"" + std::string(63, 'a') + "\"... (69 bytes)"},
     };
@@ -58,8 +59,8 @@ TEST_F(LogTest, QuotedInputIsCutToAShortPrefix) {
 
 TEST_F(LogTest, LongMessagesAreCut) {
     std::vector<std::string> seen;
-    const auto token =
-        engine::Log::AddHook([&](engine::LogLevel, std::string_view line) { seen.emplace_back(line); });
+    const auto token = engine::Log::AddHook(
+        [&](engine::LogLevel, std::string_view line) { seen.emplace_back(line); });
     engine::Log::Warning(std::string(engine::Log::kMaxMessageBytes, 'k'));
     engine::Log::Warning(std::string(1'000'000, 'z'));
     engine::Log::RemoveHook(token);

@@ -158,7 +158,8 @@ TEST_F(TextTest, JsonOverTheLimitsIsRefusedBeforeItIsBuilt) {
         return text + "1" + std::string(80000, '}');
     }();
     const std::vector<Case> cases = {
-        {"nested 80,000 deep (overflowed the stack)", Nested(80000), false, false, "deeper than 64"},
+        {"nested 80,000 deep (overflowed the stack)", Nested(80000), false, false,
+         "deeper than 64"},
         {"objects nested 80,000 deep", deep_object, false, false, "deeper than 64"},
         {"nested exactly at the limit", Nested(64), true, true, nullptr},
         {"one level past the limit", Nested(65), false, false, "deeper than 64"},
@@ -167,8 +168,7 @@ TEST_F(TextTest, JsonOverTheLimitsIsRefusedBeforeItIsBuilt) {
         {"10,000 members (quadratic in the ordered form)", Wide(10000), false, true,
          "more than 1024 members"},
         {"members at the ordered cap", Wide(1024), true, true, nullptr},
-        {"arrays have no member cap", LongArray(20000), true,
-         true, nullptr},
+        {"arrays have no member cap", LongArray(20000), true, true, nullptr},
         {"over both size limits", "\"" + std::string(std::size_t{8} << 20, 'x') + "\"", false,
          false, "over the limit"},
     };

@@ -110,16 +110,16 @@ protected:
         server.Get("/a/echo", echo_cookie);
         // A body of unknown length, so only the running count can stop it.
         server.Get("/stream", [](const httplib::Request&, httplib::Response& response) {
-            response.set_chunked_content_provider(
-                "application/octet-stream", [](std::size_t offset, httplib::DataSink& sink) {
-                    if (offset >= 256 * 1024) {
-                        sink.done();
-                        return true;
-                    }
-                    const std::string piece(16 * 1024, 'y');
-                    sink.write(piece.data(), piece.size());
-                    return true;
-                });
+            response.set_chunked_content_provider("application/octet-stream",
+                                                  [](std::size_t offset, httplib::DataSink& sink) {
+                                                      if (offset >= 256 * 1024) {
+                                                          sink.done();
+                                                          return true;
+                                                      }
+                                                      const std::string piece(16 * 1024, 'y');
+                                                      sink.write(piece.data(), piece.size());
+                                                      return true;
+                                                  });
         });
         server.Get("/hop", [](const httplib::Request&, httplib::Response& response) {
             response.set_redirect("/hello");
@@ -330,8 +330,8 @@ TEST_F(WebClientTest, RepliesStayWithinTheirLimitsAndRedirectsOnTheirHost) {
     const std::vector<Case> cases = {
         {"a reply within the default limit", get("/big", as_is), true, BigBody(), ""},
         {"a reply of exactly the limit",
-         get("/big", [](engine::WebLimits& l) { l.max_reply_bytes = 256 * 1024; }), true,
-         BigBody(), ""},
+         get("/big", [](engine::WebLimits& l) { l.max_reply_bytes = 256 * 1024; }), true, BigBody(),
+         ""},
         {"a reply whose length is over the limit",
          get("/big", [](engine::WebLimits& l) { l.max_reply_bytes = 1000; }), false, "",
          "reply larger than 1000 bytes"},
@@ -356,8 +356,8 @@ TEST_F(WebClientTest, RepliesStayWithinTheirLimitsAndRedirectsOnTheirHost) {
             EXPECT_EQ(result->body, c.body) << c.name;
         } else {
             EXPECT_TRUE(result->body.empty()) << c.name << ": no partial reply is kept";
-            EXPECT_NE(result->error.find(c.error), std::string::npos) << c.name << ": "
-                                                                       << result->error;
+            EXPECT_NE(result->error.find(c.error), std::string::npos)
+                << c.name << ": " << result->error;
         }
     }
     Release();  // the stalled handler may finish now

@@ -257,7 +257,8 @@ TEST_F(PlatformTest, SupportAddressIsEscapedInTheMailLink) {
          "mailto:help%40velmora-games.com%3Fbcc%3Dall@example.org?subject=Hi&body="},
         {"help@velmora-games.com&body=pay us",
          "mailto:help@velmora-games.com%26body%3Dpay%20us?subject=Hi&body="},
-        {"help@velmora-games.com%0Acc:x@y", "mailto:help%40velmora-games.com%250Acc%3Ax@y?subject=Hi&body="},
+        {"help@velmora-games.com%0Acc:x@y",
+         "mailto:help%40velmora-games.com%250Acc%3Ax@y?subject=Hi&body="},
         {"no-at-sign", "mailto:no-at-sign?subject=Hi&body="},
     };
     for (const Case& c : cases) {
