@@ -193,18 +193,29 @@ TEST_F(WebClientTest, GetDeliversBodyAndSendsHeaders) {
     EXPECT_EQ(seen_.headers.find("___pp")->second, "0.35");
 }
 
-// cpp-httplib drops header lines with an empty value, so this one reads the
-// raw request from a bare socket.
-TEST(WebClientRawTest, HeaderWithEmptyValueIsStillSent) {
+// A listening socket on 127.0.0.1 and a free port (in `address`); -1 on failure.
+int LoopbackListener(int backlog, sockaddr_in& address) {
     const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in address{};
+    if (listener < 0) return -1;
+    address = {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
-    ASSERT_EQ(listen(listener, 1), 0);
-    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    if (bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        listen(listener, backlog) != 0 ||
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        close(listener);
+        return -1;
+    }
+    return listener;
+}
+
+// cpp-httplib drops header lines with an empty value, so this one reads the
+// raw request from a bare socket.
+TEST(WebClientRawTest, HeaderWithEmptyValueIsStillSent) {
+    sockaddr_in address{};
+    const int listener = LoopbackListener(1, address);
+    ASSERT_GE(listener, 0);
     timeval limit{5, 0};  // bounds accept and recv if the client never comes
     setsockopt(listener, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     std::string received;
@@ -378,19 +389,13 @@ TEST_F(WebClientTest, OversizedFileDownloadLeavesNoFile) {
 // A listener whose backlog is full drops new connection attempts, so the
 // client waits for a connection that never completes.
 TEST(WebClientRawTest, ConnectionThatNeverCompletesTimesOut) {
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
     sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
-    ASSERT_EQ(listen(listener, 0), 0);
-    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const int listener = LoopbackListener(0, address);
+    ASSERT_GE(listener, 0);
     std::vector<int> fillers;
     for (int i = 0; i < 4; ++i) {
         const int filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        (void)connect(filler, reinterpret_cast<sockaddr*>(&address), length);
+        (void)connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
         fillers.push_back(filler);
     }
 
