@@ -112,17 +112,25 @@ private:
 };
 
 template <class J>
-std::optional<J> ParseLimited(std::string_view text, std::string_view what,
-                              const JsonLimits& limits) {
+std::optional<J> ParseQuietly(std::string_view text, const JsonLimits& limits, std::string* error) {
     if (const auto broken = CheckJsonLimits(text, limits)) {
-        Log::Error("JSON: " + std::string(what) + " is refused: " + *broken);
+        *error = "is refused: " + *broken;
         return std::nullopt;
     }
     J parsed = J::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
     if (parsed.is_discarded()) {
-        Log::Error("JSON: " + std::string(what) + " is not valid JSON");
+        *error = "is not valid JSON";
         return std::nullopt;
     }
+    return parsed;
+}
+
+template <class J>
+std::optional<J> ParseLimited(std::string_view text, std::string_view what,
+                              const JsonLimits& limits) {
+    std::string error;
+    auto parsed = ParseQuietly<J>(text, limits, &error);
+    if (!parsed) Log::Error("JSON: " + std::string(what) + " " + error);
     return parsed;
 }
 
@@ -147,6 +155,12 @@ std::optional<Json> ParseJson(std::string_view text, std::string_view what,
 std::optional<JsonMap> ParseJsonMap(std::string_view text, std::string_view what,
                                     const JsonLimits& limits) {
     return ParseLimited<JsonMap>(text, what, limits);
+}
+
+std::optional<Json> TryParseJson(std::string_view text, const JsonLimits& limits,
+                                 std::string* error) {
+    std::string ignored;
+    return ParseQuietly<Json>(text, limits, error != nullptr ? error : &ignored);
 }
 
 std::optional<std::int64_t> JsonToLong(const Json& value) {

@@ -57,6 +57,10 @@ std::optional<Json> ParseJson(std::string_view text, std::string_view what = "JS
                               const JsonLimits& limits = {});
 std::optional<JsonMap> ParseJsonMap(std::string_view text, std::string_view what = "JSON",
                                     const JsonLimits& limits = kJsonMapLimits);
+// ParseJson for callers that report the failure themselves: nothing is
+// logged, and `error` gets the reason.
+std::optional<Json> TryParseJson(std::string_view text, const JsonLimits& limits,
+                                 std::string* error);
 
 // Value conversions under the rules above, for array elements and the like.
 std::optional<std::int64_t> JsonToLong(const Json& value);
