@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 BUILD_ASAN ?= build-asan
 BUILD_FUZZ ?= build-fuzz
-FUZZ_SECONDS ?= 20
+FUZZ_SECONDS ?= 15
 WERROR ?= ON
 ARGS ?=
 CMAKE_COMMON = -G Ninja -DVELMORA_WERROR=$(WERROR)

@@ -25,13 +25,14 @@ if(VELMORA_SANITIZE)
         -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(velmora_options INTERFACE -fsanitize=address,undefined)
 endif()
+# A UBSan finding stops the fuzzer like a crash instead of scrolling by.
+# clang 14 cannot emit the function-type check for some coroutine frames and
+# inline functions ("Cannot represent a difference across sections"); that
+# one check is off.
+set(VELMORA_FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined -fno-sanitize=function)
 if(VELMORA_FUZZ)
-    # A UBSan finding stops the fuzzer like a crash instead of scrolling by.
-    # clang 14 cannot emit the function-type check for some coroutine frames
-    # ("Cannot represent a difference across sections"); that one check is off.
-    target_compile_options(velmora_options INTERFACE
-        -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
-        -fno-sanitize-recover=undefined -fno-sanitize=function)
+    target_compile_options(velmora_options INTERFACE ${VELMORA_FUZZ_FLAGS})
     target_link_options(velmora_options INTERFACE -fsanitize=address,undefined)
 endif()
 
@@ -40,6 +41,12 @@ add_library(velmora_generated_options INTERFACE)
 if(VELMORA_SANITIZE)
     target_compile_options(velmora_generated_options INTERFACE
         -fsanitize=address,undefined -fno-omit-frame-pointer)
+    target_link_options(velmora_generated_options INTERFACE -fsanitize=address,undefined)
+endif()
+# The fuzzers reach the generated parsers too: give libFuzzer their coverage
+# and let the sanitizers see inside them.
+if(VELMORA_FUZZ)
+    target_compile_options(velmora_generated_options INTERFACE ${VELMORA_FUZZ_FLAGS})
     target_link_options(velmora_generated_options INTERFACE -fsanitize=address,undefined)
 endif()
 

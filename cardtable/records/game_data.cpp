@@ -194,9 +194,13 @@ GameData LoadStored() {
     if (text && text->empty()) return GameData::NewPlayer();
     std::string reason = "its text is not valid Base64";
     if (text) {
-        const Json json = Json::parse(*text, nullptr, false);
-        if (json.is_object()) return RecordFromJson<GameData>(json);
-        reason = "its text is not a JSON record";
+        std::string why;
+        const std::optional<Json> json =
+            engine::TryParseJson(*text, records_json::kRecordLimits, &why);
+        if (json && json->is_object()) return RecordFromJson<GameData>(*json);
+        // A text over the JSON limits says which; any other is simply not a record.
+        reason =
+            why.starts_with("is refused") ? "its text " + why : "its text is not a JSON record";
     }
     GameData::KeepUnreadable(key, engine::Prefs().GetString(key), reason);
     return GameData::NewPlayer();
@@ -267,7 +271,7 @@ GameData GameData::LoadString(std::string_view content) {
     if (content.empty()) {
         return NewPlayer();
     }
-    const Json json = Json::parse(content, nullptr, false);
+    const Json json = records_json::ParseRecord(content, "the player record");
     if (!json.is_object()) {
         engine::Log::Error(
             "The stored player record is not a readable JSON record; starting a new player record");

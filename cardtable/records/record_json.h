@@ -12,9 +12,21 @@
 #include <string>
 #include <string_view>
 
+#include "engine/base/json.h"
+
 namespace records_json {
 
 using Json = nlohmann::ordered_json;
+
+// Stored records are read with the usual depth and member limits and room
+// for a long undo history.
+inline constexpr engine::JsonLimits kRecordLimits{.max_bytes = std::size_t{16} << 20};
+
+// The text as a JSON value; discarded (with a logged reason) when it breaks
+// the limits or is not JSON.
+inline Json ParseRecord(std::string_view text, std::string_view what) {
+    return engine::ParseJson(text, what, kRecordLimits).value_or(Json::value_t::discarded);
+}
 
 // The value as a whole number clamped to [lo, hi]; nothing when it is not a
 // number or not whole.

@@ -52,7 +52,7 @@ std::vector<std::vector<int>> ReadNestedList(const SolitaireStart::Json& value) 
 }
 
 SolitaireStart::Json ParseObject(std::string_view content) {
-    auto json = SolitaireStart::Json::parse(content, nullptr, false);
+    auto json = records_json::ParseRecord(content, "the saved game");
     return json.is_object() ? json : SolitaireStart::Json();
 }
 

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -143,7 +144,7 @@ public:
     // The decoded samples, decoded on the first call once the mixer is open
     // (decoding converts to the device's format, so it cannot happen
     // earlier). Null while the mixer is closed or when the file does not
-    // decode (logged once).
+    // decode or fails AudioClipProblem (logged once).
     Mix_Chunk* Chunk();
     // Length in seconds of the decoded clip; 0 when it is not decoded.
     float LengthSeconds();
@@ -160,6 +161,36 @@ private:
 std::shared_ptr<Asset> MakeAsset(std::string name, std::string bundle, AssetKind kind,
                                  std::vector<std::uint8_t> bytes,
                                  std::optional<std::string_view> sidecar = std::nullopt);
+
+// Images are decoded only as the format their name says, and only after the
+// header's size passed this limit on each side: a hostile header must not
+// make the decoder allocate gigabytes. The shipped art stays well below it.
+inline constexpr int kMaxImageSide = 4096;
+
+enum class ImageFormat { Png, Jpeg };
+
+struct ImageHeader {
+    ImageFormat format;
+    int width;
+    int height;
+};
+
+// The format and size an image file of this name claims, read from its first
+// bytes without decoding. Nothing, with the reason in `error`, when the name
+// is not .png/.jpg/.jpeg, the bytes are not of that format, or the size is
+// zero or past kMaxImageSide.
+std::optional<ImageHeader> ReadImageHeader(std::span<const std::uint8_t> bytes,
+                                           std::string_view path, std::string* error = nullptr);
+
+// Audio clips are decoded only as the format their name says (WAV or Ogg;
+// ".mp3" and ".flac" entries are clips that never decode), and a WAV
+// clip only when its chunks end inside the file, it is PCM and it plays for
+// at most this long: decoding converts it to the mixer's format in memory.
+inline constexpr std::uint64_t kMaxClipSeconds = 600;
+
+// Why these clip bytes are not handed to the decoder, or nothing.
+std::optional<std::string> AudioClipProblem(std::span<const std::uint8_t> bytes,
+                                            std::string_view path);
 
 // The lower-case form used by every case-insensitive name match.
 std::string LowerAscii(std::string_view text);

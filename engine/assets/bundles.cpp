@@ -8,12 +8,19 @@
 #include "engine/base/log.h"
 
 namespace engine {
-namespace {
 
-// Entries above this size are refused instead of read: no content file is
-// anywhere near it, and a corrupt or hostile header must not make us
-// allocate gigabytes.
-constexpr zip_uint64_t kMaxEntryBytes = 256ull << 20;
+std::uint64_t MaxEntryBytes(AssetKind kind) {
+    switch (kind) {
+        case AssetKind::Image: return 32ull << 20;
+        case AssetKind::Font: return 32ull << 20;
+        case AssetKind::AudioClip: return 16ull << 20;
+        case AssetKind::Text:
+        case AssetKind::Template: return 16ull << 20;
+    }
+    return 16ull << 20;
+}
+
+namespace {
 
 std::string StemOf(const std::string& file) {
     const std::size_t dot = file.rfind('.');
@@ -105,6 +112,14 @@ std::optional<std::string> AssetBundle::Resolve(std::string_view name, AssetKind
 }
 
 std::optional<std::vector<std::uint8_t>> AssetBundle::ReadIndex(std::size_t entry) {
+    // An entry that failed once fails the same way again: say so once.
+    if (failed_.contains(entry)) return std::nullopt;
+    auto bytes = ReadIndexOnce(entry);
+    if (!bytes) failed_.insert(entry);
+    return bytes;
+}
+
+std::optional<std::vector<std::uint8_t>> AssetBundle::ReadIndexOnce(std::size_t entry) {
     const std::string& path = names_[entry];
     zip_stat_t stat;
     zip_stat_init(&stat);
@@ -113,9 +128,13 @@ std::optional<std::vector<std::uint8_t>> AssetBundle::ReadIndex(std::size_t entr
         Log::Error("[Assetbundle] " + name_ + ": cannot read the size of " + path);
         return std::nullopt;
     }
-    if (stat.size > kMaxEntryBytes) {
+    // The size comes from the zip directory, so nothing is read or allocated
+    // for an entry that would not fit.
+    if (stat.size > MaxEntryBytes(entries_[entry].kind)) {
         Log::Error("[Assetbundle] " + name_ + ": " + path + " is too large (" +
-                   std::to_string(stat.size) + " bytes)");
+                   std::to_string(stat.size) + " bytes, the limit for a " +
+                   std::string(AssetKindName(entries_[entry].kind)) + " is " +
+                   std::to_string(MaxEntryBytes(entries_[entry].kind)) + ")");
         return std::nullopt;
     }
     zip_file_t* handle = zip_fopen_index(archive_, entries_[entry].index, 0);
@@ -145,6 +164,7 @@ std::optional<std::vector<std::uint8_t>> AssetBundle::ReadIndex(std::size_t entr
 
 std::shared_ptr<Asset> AssetBundle::LoadEntry(std::size_t entry) {
     if (const auto cached = cache_.find(entry); cached != cache_.end()) return cached->second;
+    if (failed_.contains(entry)) return nullptr;
     auto bytes = ReadIndex(entry);
     if (!bytes) return nullptr;
     std::optional<std::vector<std::uint8_t>> sidecar_bytes;
@@ -163,7 +183,11 @@ std::shared_ptr<Asset> AssetBundle::LoadEntry(std::size_t entry) {
                                    sidecar_bytes->size());
     }
     auto asset = MakeAsset(names_[entry], name_, info.kind, std::move(*bytes), sidecar);
-    if (asset) cache_[entry] = asset;
+    if (asset) {
+        cache_[entry] = asset;
+    } else {
+        failed_.insert(entry);  // MakeAsset logged why it does not decode
+    }
     return asset;
 }
 

@@ -29,15 +29,18 @@
 // for whoever holds it; once unloaded it answers every lookup with nothing.
 //
 // Failures: a missing, unreadable or non-zip file gives no bundle and one
-// logged error; an entry that fails to read or decode gives no asset and a
-// logged error; a missing asset gives nothing silently (callers have
-// fallbacks). Main thread only.
+// logged error; an entry that fails to read or decode gives no asset and one
+// logged error for the life of the bundle (later requests fail quietly); an
+// entry whose size in the zip directory is past MaxEntryBytes for its kind is
+// refused before anything is read; a missing asset gives nothing silently
+// (callers have fallbacks). Main thread only.
 
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +50,9 @@
 struct zip;
 
 namespace engine {
+
+// The largest entry of a kind that a bundle reads.
+std::uint64_t MaxEntryBytes(AssetKind kind);
 
 class AssetBundle {
 public:
@@ -95,6 +101,7 @@ private:
                                          std::optional<AssetKind> kind) const;
     std::optional<std::size_t> FindExact(std::string_view lower_path) const;
     std::optional<std::vector<std::uint8_t>> ReadIndex(std::size_t entry);
+    std::optional<std::vector<std::uint8_t>> ReadIndexOnce(std::size_t entry);
     std::shared_ptr<Asset> LoadEntry(std::size_t entry);
     void Close(bool destroy_loaded_assets);
 
@@ -104,6 +111,7 @@ private:
     std::vector<std::string> names_;
     std::vector<Entry> entries_;
     std::map<std::size_t, std::shared_ptr<Asset>> cache_;
+    std::set<std::size_t> failed_;  // entries that did not read or decode
 };
 
 class AssetBundles {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "engine/base/log.h"
 #include "engine/base/strings.h"
@@ -11,8 +12,8 @@ namespace engine {
 namespace {
 
 void WrongKind(std::string_view key, const Json& value, const char* wanted) {
-    Log::Warning("JSON: member \"" + std::string(key) + "\" is " + value.type_name() + ", not " +
-                 wanted + "; using the default");
+    Log::Warning("JSON: member " + Quote(key) + " is " + value.type_name() + ", not " + wanted +
+                 "; using the default");
 }
 
 // A whole number as a long double so that both int64 and uint64 extremes fit.
@@ -51,15 +52,115 @@ std::optional<I> ToInteger(const Json& value) {
     return static_cast<I>(*whole);
 }
 
-}  // namespace
+// Streams the text without building anything and stops at the first broken
+// limit; a syntax error ends the pass quietly (the real parse reports it).
+class LimitCheck final : public nlohmann::json_sax<JsonMap> {
+public:
+    explicit LimitCheck(const JsonLimits& limits) : limits_(limits) {}
 
-std::optional<Json> ParseJson(std::string_view text, std::string_view what) {
-    Json parsed = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+    const std::optional<std::string>& Broken() const { return broken_; }
+
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override {
+        members_.push_back(0);
+        return Open();
+    }
+    bool key(string_t&) override {
+        if (limits_.max_members != 0 && ++members_.back() > limits_.max_members) {
+            broken_ = "an object has more than " + std::to_string(limits_.max_members) + " members";
+            return false;
+        }
+        return true;
+    }
+    bool end_object() override {
+        members_.pop_back();
+        --depth_;
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        members_.push_back(0);
+        return Open();
+    }
+    bool end_array() override {
+        members_.pop_back();
+        --depth_;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
+
+private:
+    bool Open() {
+        if (++depth_ > limits_.max_depth) {
+            broken_ = "it nests deeper than " + std::to_string(limits_.max_depth) + " levels";
+            return false;
+        }
+        return true;
+    }
+
+    const JsonLimits& limits_;
+    int depth_ = 0;
+    std::vector<std::size_t> members_;  // per open container; arrays keep 0
+    std::optional<std::string> broken_;
+};
+
+template <class J>
+std::optional<J> ParseQuietly(std::string_view text, const JsonLimits& limits, std::string* error) {
+    if (const auto broken = CheckJsonLimits(text, limits)) {
+        *error = "is refused: " + *broken;
+        return std::nullopt;
+    }
+    J parsed = J::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
     if (parsed.is_discarded()) {
-        Log::Error("JSON: " + std::string(what) + " is not valid JSON");
+        *error = "is not valid JSON";
         return std::nullopt;
     }
     return parsed;
+}
+
+template <class J>
+std::optional<J> ParseLimited(std::string_view text, std::string_view what,
+                              const JsonLimits& limits) {
+    std::string error;
+    auto parsed = ParseQuietly<J>(text, limits, &error);
+    if (!parsed) Log::Error("JSON: " + std::string(what) + " " + error);
+    return parsed;
+}
+
+}  // namespace
+
+std::optional<std::string> CheckJsonLimits(std::string_view text, const JsonLimits& limits) {
+    if (text.size() > limits.max_bytes) {
+        return "it is " + std::to_string(text.size()) + " bytes, over the limit of " +
+               std::to_string(limits.max_bytes);
+    }
+    LimitCheck check(limits);
+    (void)JsonMap::sax_parse(text.begin(), text.end(), &check, nlohmann::json::input_format_t::json,
+                             /*strict=*/true);
+    return check.Broken();
+}
+
+std::optional<Json> ParseJson(std::string_view text, std::string_view what,
+                              const JsonLimits& limits) {
+    return ParseLimited<Json>(text, what, limits);
+}
+
+std::optional<JsonMap> ParseJsonMap(std::string_view text, std::string_view what,
+                                    const JsonLimits& limits) {
+    return ParseLimited<JsonMap>(text, what, limits);
+}
+
+std::optional<Json> TryParseJson(std::string_view text, const JsonLimits& limits,
+                                 std::string* error) {
+    std::string ignored;
+    return ParseQuietly<Json>(text, limits, error != nullptr ? error : &ignored);
 }
 
 std::optional<std::int64_t> JsonToLong(const Json& value) {

@@ -3,6 +3,17 @@
 // exceptions, over nlohmann::ordered_json so members keep their file order
 // when a record is written back.
 //
+// Every parse of outside or refreshable text goes through ParseJson or
+// ParseJsonMap, which first measure the text against JsonLimits in one
+// streaming pass that builds nothing: text that is too long, nests too deep
+// or (ordered form only) holds an object with too many members is refused
+// with a logged error naming the limit, before any value is built. Deep
+// nesting would otherwise overflow the stack, and the ordered form finds a
+// member by a linear search, so its parse time grows with the square of an
+// object's member count; the map form (nlohmann::json, a sorted tree) grows
+// as n log n and keeps no member cap. Inputs whose order matters use the
+// ordered form with its cap; large tables use the map form.
+//
 // Member reads take a fallback and never throw. A missing or null member
 // gives the fallback quietly (optional members are normal); a member of the
 // wrong kind gives the fallback and logs a warning naming the key. Number
@@ -14,6 +25,7 @@
 //   bool      true/false only (0/1 and "true" text are refused)
 //   string    strings only
 
+#include <cstddef>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -23,10 +35,32 @@
 namespace engine {
 
 using Json = nlohmann::ordered_json;
+using JsonMap = nlohmann::json;
 
-// Parses text; on a syntax error logs it with `what` (a file or key name) and
-// returns nothing.
-std::optional<Json> ParseJson(std::string_view text, std::string_view what = "JSON");
+struct JsonLimits {
+    std::size_t max_bytes = std::size_t{1} << 20;
+    int max_depth = 64;  // arrays and objects open at once
+    // Members of any one object; 0 means no cap.
+    std::size_t max_members = 1024;
+};
+
+// The limits ParseJsonMap uses unless told otherwise: larger text, no member cap.
+inline constexpr JsonLimits kJsonMapLimits{.max_bytes = std::size_t{8} << 20, .max_members = 0};
+
+// Why the text breaks a limit, or nothing when it keeps them all. Text that
+// is not JSON at all keeps the limits here; the parse reports it.
+std::optional<std::string> CheckJsonLimits(std::string_view text, const JsonLimits& limits);
+
+// Parses text; on a broken limit or a syntax error logs it with `what` (a
+// file or key name) and returns nothing.
+std::optional<Json> ParseJson(std::string_view text, std::string_view what = "JSON",
+                              const JsonLimits& limits = {});
+std::optional<JsonMap> ParseJsonMap(std::string_view text, std::string_view what = "JSON",
+                                    const JsonLimits& limits = kJsonMapLimits);
+// ParseJson for callers that report the failure themselves: nothing is
+// logged, and `error` gets the reason.
+std::optional<Json> TryParseJson(std::string_view text, const JsonLimits& limits,
+                                 std::string* error);
 
 // Value conversions under the rules above, for array elements and the like.
 std::optional<std::int64_t> JsonToLong(const Json& value);

@@ -238,12 +238,12 @@ bool Device::IsOpenableUrl(std::string_view url) {
 bool Device::OpenUrl(std::string_view url) {
     const std::string text(url);
     if (!IsOpenableUrl(url)) {
-        Log::Warning("Refused to open \"" + text + "\": only http, https and mailto links open");
+        Log::Warning("Refused to open " + Quote(text) + ": only http, https and mailto links open");
         return false;
     }
     if (const auto& opener = State().url_opener) return opener(text);
     if (SDL_OpenURL(text.c_str()) != 0) {
-        Log::Warning("Opening " + text + " failed: " + SDL_GetError());
+        Log::Warning("Opening " + Quote(text) + " failed: " + SDL_GetError());
         return false;
     }
     return true;

@@ -40,24 +40,8 @@ const char* FileNameProblem(std::string_view name) {
     return ComponentProblem(name);
 }
 
-std::string Printable(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f) {
-            static constexpr char kHex[] = "0123456789abcdef";
-            out += "\\x";
-            out += kHex[byte >> 4];
-            out += kHex[byte & 15];
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 std::optional<std::filesystem::path> Refuse(std::string_view text, const char* problem) {
-    Log::Error("Refused file name \"" + Printable(text) + "\": " + problem);
+    Log::Error("Refused file name " + Quote(text, 120) + ": " + problem);
     return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/base/json.h"
 #include "engine/base/log.h"
 #include "engine/core/object.h"
 
@@ -64,12 +65,11 @@ Object* TemplateLibrary::Instantiate(std::string_view name, Object* parent) {
 
 Object* TemplateLibrary::InstantiateText(std::string_view json_text, std::string_view template_name,
                                          Object* parent) {
-    nlohmann::json root = nlohmann::json::parse(json_text, nullptr, false);
-    if (root.is_discarded()) {
-        Log::Error("Template \"" + std::string(template_name) + "\" is not valid JSON");
-        return nullptr;
-    }
-    return InstantiateJson(root, template_name, parent);
+    // ParseJsonMap logs why text that does not read is refused.
+    const std::optional<JsonMap> root =
+        ParseJsonMap(json_text, "Template \"" + std::string(template_name) + "\"");
+    if (!root) return nullptr;
+    return InstantiateJson(*root, template_name, parent);
 }
 
 Object* TemplateLibrary::InstantiateJson(const nlohmann::json& root, std::string_view template_name,

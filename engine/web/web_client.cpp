@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -147,6 +148,13 @@ struct WebClient::Impl {
         curl_off_t downloaded = 0;
         curl_off_t download_total = 0;
         bool finished = false;
+        WebLimits limits;
+        bool allow_http = false;
+        std::string origin_host;  // lower case; redirects must stay on it
+        int redirects = 0;
+        std::size_t received = 0;  // body bytes of the current hop
+        bool too_large = false;
+        std::optional<std::string> redirect_refused;
         WebResult result;  // filled once finished
 
         ~Transfer() {
@@ -195,15 +203,27 @@ struct WebClient::Impl {
         }
     }
 
+    // A short write makes libcurl stop with a write error.
+    static bool WithinLimit(Transfer& transfer, std::size_t bytes) {
+        if (bytes > transfer.limits.max_reply_bytes -
+                        std::min(transfer.received, transfer.limits.max_reply_bytes)) {
+            transfer.too_large = true;
+            return false;
+        }
+        transfer.received += bytes;
+        return true;
+    }
+
     static std::size_t WriteToMemory(char* data, std::size_t size, std::size_t count, void* user) {
         auto* transfer = static_cast<Transfer*>(user);
+        if (!WithinLimit(*transfer, size * count)) return 0;
         transfer->body.append(data, size * count);
         return size * count;
     }
 
     static std::size_t WriteToFile(char* data, std::size_t size, std::size_t count, void* user) {
         auto* transfer = static_cast<Transfer*>(user);
-        // A short write makes libcurl stop with a write error.
+        if (!WithinLimit(*transfer, size * count)) return 0;
         return std::fwrite(data, 1, size * count, transfer->file);
     }
 
@@ -236,8 +256,15 @@ struct WebClient::Impl {
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, protocols);
         curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+        // Redirects are followed by hand (FollowRedirect) so each hop's host is checked.
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, request.limits.connect_timeout_ms);
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, request.limits.total_timeout_ms);
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
+                         static_cast<curl_off_t>(request.limits.max_reply_bytes));
+        transfer.limits = request.limits;
+        transfer.allow_http = allow_http;
+        if (const auto parts = ParseUrl(request.url)) transfer.origin_host = ToLower(parts->host);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(easy, CURLOPT_SHARE, share);
@@ -304,8 +331,53 @@ struct WebClient::Impl {
         return std::nullopt;
     }
 
+    // Starts the next hop when the answer is a redirect that may be
+    // followed; records why when it may not.
+    bool FollowRedirect(Transfer& transfer, CURLcode code) {
+        if (code != CURLE_OK) return false;
+        long status = 0;
+        curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+        if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308) {
+            return false;
+        }
+        char* location = nullptr;
+        curl_easy_getinfo(transfer.easy, CURLINFO_REDIRECT_URL, &location);
+        if (location == nullptr) return false;  // a 3xx without a place to go is the answer
+        const std::string target(location);
+        const std::optional<UrlParts> parts = ParseUrl(target);
+        const std::string scheme = parts ? ToLower(parts->scheme) : std::string();
+        if (!parts || ToLower(parts->host) != transfer.origin_host) {
+            transfer.redirect_refused = "redirect to another host refused: " + target;
+        } else if (scheme != "https" &&
+                   !(scheme == "http" && transfer.allow_http && parts->host == "127.0.0.1")) {
+            transfer.redirect_refused = "redirect to a refused address: " + target;
+        } else if (transfer.redirects >= transfer.limits.max_redirects) {
+            transfer.redirect_refused =
+                "more than " + std::to_string(transfer.limits.max_redirects) + " redirects";
+        }
+        if (transfer.redirect_refused) return false;
+        ++transfer.redirects;
+        curl_easy_setopt(transfer.easy, CURLOPT_URL, target.c_str());
+        // As browsers do: 303, and 301/302 after a POST, go on as a GET.
+        if (status == 303 || ((status == 301 || status == 302) && transfer.mime != nullptr)) {
+            curl_easy_setopt(transfer.easy, CURLOPT_HTTPGET, 1L);
+        }
+        transfer.body.clear();
+        transfer.received = 0;
+        if (transfer.file != nullptr) {
+            std::fflush(transfer.file);
+            if (std::freopen(nullptr, "wb", transfer.file) == nullptr) {
+                transfer.file = nullptr;
+                transfer.redirect_refused = "cannot rewrite the download file";
+                return false;
+            }
+        }
+        return curl_multi_add_handle(multi, transfer.easy) == CURLM_OK;
+    }
+
     void Finish(Transfer& transfer, CURLcode code) {
         curl_multi_remove_handle(multi, transfer.easy);
+        if (FollowRedirect(transfer, code)) return;
         transfer.finished = true;
         WebResult& result = transfer.result;
         if (transfer.file) {
@@ -315,7 +387,16 @@ struct WebClient::Impl {
         long status = 0;
         curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
         result.status = status;
-        if (code == CURLE_OK) {
+        if (transfer.too_large || code == CURLE_FILESIZE_EXCEEDED) {
+            result.done = false;
+            result.error =
+                "reply larger than " + std::to_string(transfer.limits.max_reply_bytes) + " bytes";
+            transfer.body.clear();
+        } else if (transfer.redirect_refused) {
+            result.done = false;
+            result.error = *transfer.redirect_refused;
+            transfer.body.clear();
+        } else if (code == CURLE_OK) {
             result.done = true;
             if (!result.Succeeded()) result.error = "HTTP " + std::to_string(status);
         } else {

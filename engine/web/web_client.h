@@ -18,10 +18,15 @@
 //
 // Addresses: only https is accepted, with TLS peer and host verification
 // on. Tests that talk to a server they start themselves set
-// allow_loopback_http to reach http://127.0.0.1. A refused address, like any
-// other failure, completes on the next Poll() with done = false and the
-// reason in error. There is no time-out: a transfer runs until it finishes
-// or is cancelled.
+// allow_loopback_http to reach http://127.0.0.1. A redirect is followed only
+// to the same host and an accepted address; one to another host fails the
+// request. A refused address, like any other failure, completes on the next
+// Poll() with done = false and the reason in error.
+//
+// Limits (WebRequest::limits): a reply longer than its limit, a connection
+// not made within the connect time-out and a transfer not finished within
+// the total time-out all fail the request; no reply is held in memory past
+// its limit.
 //
 // Cookies are kept in memory for the life of the client and shared by all
 // of its requests; ClearCookies(url) forgets those that would go to an

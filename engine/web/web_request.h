@@ -5,6 +5,7 @@
 // client owns it from then on. The answer arrives as a WebResult on the main
 // thread (see web_client.h).
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -47,6 +48,18 @@ private:
     std::vector<Part> parts_;
 };
 
+// How much a request may take. The defaults suit a small API reply; callers
+// that fetch more (a downloaded table, a bundle) say so per request.
+struct WebLimits {
+    // Body bytes kept; a longer reply fails with "reply larger than N bytes".
+    std::size_t max_reply_bytes = std::size_t{1} << 20;
+    long connect_timeout_ms = 10'000;
+    // The whole transfer, redirects included.
+    long total_timeout_ms = 30'000;
+    // Redirects are followed only to the same host, at most this many.
+    int max_redirects = 5;
+};
+
 struct WebRequest {
     WebMethod method = WebMethod::Get;
     std::string url;
@@ -58,6 +71,7 @@ struct WebRequest {
     // this path and moved onto it once the request has succeeded; a failed
     // request leaves whatever was at the path untouched.
     std::string download_path;
+    WebLimits limits;
 
     static WebRequest Get(std::string url);
     static WebRequest GetToFile(std::string url, std::string download_path);

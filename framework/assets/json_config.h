@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "engine/assets/asset.h"
+#include "engine/base/json.h"
 #include "engine/base/log.h"
 #include "framework/assets/loader_helper.h"
 #include "framework/core/type_name.h"
@@ -23,7 +24,8 @@ namespace Halcyra::Configs {
 // Parses a record from text; `source` names it in the error message.
 template <class T>
 std::optional<T> ReadJsonRecord(std::string_view text, std::string_view source) {
-    const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+    const nlohmann::json json =
+        engine::ParseJsonMap(text, source).value_or(engine::JsonMap::value_t::discarded);
     if (json.is_discarded() || !json.is_object()) {
         engine::Log::Error("Config '" + std::string(source) + "' is not a JSON object; ignored");
         return std::nullopt;

@@ -65,9 +65,9 @@ std::map<std::string, std::string, std::less<>> PlatformHelper::ParseTable(std::
         const std::string value(Trim(fields[2]));
         if (!table.emplace(key, value).second) {
             engine::Log::Error(
-                engine::Format("{0} line {1}: key '{2}' is repeated; the first value "
+                engine::Format("{0} line {1}: key {2} is repeated; the first value "
                                "is kept",
-                               kTableName, line_number, key));
+                               kTableName, line_number, engine::Quote(key)));
         }
     }
     return table;
@@ -90,8 +90,16 @@ bool PlatformHelper::SendEmail(std::string_view subject, std::string_view body) 
         engine::Log::Warning("No support e-mail address is configured");
         return false;
     }
-    return engine::Device::OpenUrl(engine::Format("mailto:{0}?subject={1}&body={2}", address,
-                                                  EscapeUriText(subject), EscapeUriText(body)));
+    // The address comes from a downloadable table: escaped too, so it cannot
+    // add recipients or header fields of its own. Only its last "@" stays.
+    const std::size_t at = address.rfind('@');
+    const std::string escaped_address =
+        at == std::string::npos ? EscapeUriText(address)
+                                : EscapeUriText(std::string_view(address).substr(0, at)) + "@" +
+                                      EscapeUriText(std::string_view(address).substr(at + 1));
+    return engine::Device::OpenUrl(engine::Format("mailto:{0}?subject={1}&body={2}",
+                                                  escaped_address, EscapeUriText(subject),
+                                                  EscapeUriText(body)));
 }
 
 bool PlatformHelper::JoinMarket() {

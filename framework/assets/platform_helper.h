@@ -39,9 +39,9 @@ public:
     // Nothing when the table was never loaded; "" when the key is missing.
     static std::optional<std::string> ReadConfig(std::string_view string_key);
 
-    // Opens "mailto:<support_email>?subject=<subject>&body=<body>", the last
-    // two escaped as URI text. False when no address is configured or the
-    // link was refused.
+    // Opens "mailto:<support_email>?subject=<subject>&body=<body>", every
+    // part escaped as URI text (the address around its last "@"). False when no address is
+    // configured or the link was refused.
     static bool SendEmail(std::string_view subject, std::string_view body);
     // Opens the configured "store_url".
     static bool JoinMarket();

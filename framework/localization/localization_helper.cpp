@@ -4,6 +4,7 @@
 
 #include "engine/assets/asset.h"
 #include "engine/base/format.h"
+#include "engine/base/json.h"
 #include "engine/base/log.h"
 #include "framework/assets/loader_helper.h"
 #include "framework/localization/language_config.h"
@@ -54,7 +55,8 @@ std::string LocalizationHelper::GetString(std::string_view key,
 }
 
 bool LocalizationHelper::LoadJson(std::string_view text, std::string_view source) {
-    const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+    const nlohmann::json json =
+        engine::ParseJsonMap(text, source).value_or(engine::JsonMap::value_t::discarded);
     if (json.is_discarded() || !json.is_object()) {
         engine::Log::Error("String table '" + std::string(source) +
                            "' is not a JSON object; its texts show their keys");

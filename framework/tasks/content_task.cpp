@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "engine/base/json.h"
 #include "engine/base/log.h"
 #include "engine/crypto/base64.h"
 #include "engine/device/device.h"
@@ -20,6 +21,12 @@ namespace Halcyra::Tasks {
 namespace {
 
 engine::WebClient* g_client = nullptr;
+
+// The download service answers with a small JSON object naming the file;
+// the file is a text table, held in memory like a bundle's text entry.
+constexpr std::size_t kServiceReplyBytes = 64 * 1024;
+constexpr std::size_t kDownloadReplyBytes = std::size_t{16} << 20;
+constexpr long kDownloadTimeoutMs = 120'000;
 
 // Shortest text that reads back as the same float ("0", "1", "0.35").
 std::string ProgressText(float progress) {
@@ -152,6 +159,17 @@ engine::Routine ContentTask::Fetch(engine::WebRequest request,
     request_ = 0;
 }
 
+std::optional<std::string> ContentTask::DownloadUrlFromReply(std::string_view body) {
+    const std::optional<engine::JsonMap> json =
+        engine::ParseJsonMap(body, "the download service reply");
+    if (!json || !json->is_object()) return std::nullopt;
+    const auto it = json->find("url");
+    if (it == json->end() || !it->is_string() || it->get_ref<const std::string&>().empty()) {
+        return std::nullopt;
+    }
+    return it->get<std::string>();
+}
+
 engine::Routine ContentTask::DownloadFromAzure() {
     while (true) {
         engine::Log::Info("连接服务器下载:" + TaskId());
@@ -163,6 +181,7 @@ engine::Routine ContentTask::DownloadFromAzure() {
         engine::WebRequest service = engine::WebRequest::Get(
             config ? JoinUrl(config->DownloadServerPath, TaskId()) : std::string());
         service.headers = ServiceHeaders();
+        service.limits.max_reply_bytes = kServiceReplyBytes;
         auto reply = std::make_shared<engine::WebResult>();
         co_await Fetch(std::move(service), reply);
 
@@ -176,12 +195,8 @@ engine::Routine ContentTask::DownloadFromAzure() {
             continue;
         }
 
-        const nlohmann::json json = nlohmann::json::parse(reply->body, nullptr, false);
-        const nlohmann::json* url = nullptr;
-        if (json.is_object()) {
-            if (auto it = json.find("url"); it != json.end() && it->is_string()) url = &*it;
-        }
-        if (!url || url->get_ref<const std::string&>().empty()) {
+        const std::optional<std::string> url = DownloadUrlFromReply(reply->body);
+        if (!url) {
             engine::Log::Warning("你已经被屏蔽: " + TaskId());
             progress_ = 0;
             tag_ = "shield user";
@@ -191,7 +206,10 @@ engine::Routine ContentTask::DownloadFromAzure() {
         }
 
         auto file = std::make_shared<engine::WebResult>();
-        co_await Fetch(engine::WebRequest::Get(url->get<std::string>()), file);
+        engine::WebRequest download = engine::WebRequest::Get(*url);
+        download.limits.max_reply_bytes = kDownloadReplyBytes;
+        download.limits.total_timeout_ms = kDownloadTimeoutMs;
+        co_await Fetch(std::move(download), file);
         if (!file->Succeeded()) {
             engine::Log::Warning("下载失败: " + file->error);
             progress_ = file->progress;

@@ -22,6 +22,7 @@
 //
 // Main thread only.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -53,6 +54,10 @@ public:
     const std::string& Tag() const { return tag_; }
     DownloadStyle style() const { return style_; }
     void SetStyle(DownloadStyle style) { style_ = style; }
+
+    // The file address in the download service's reply: its "url" text;
+    // nothing when the reply is not such an object or the text is empty.
+    static std::optional<std::string> DownloadUrlFromReply(std::string_view body);
 
     // The local copy of TaskId ("" when there is none).
     std::string ReadLocal() const;

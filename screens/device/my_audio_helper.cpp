@@ -72,14 +72,14 @@ MyAudioHelper::Table MyAudioHelper::ParseTable(std::string_view text) {
         const auto fields = engine::SplitCsvLine(line);
         if (fields.size() < 3) {
             if (!engine::Trim(line).empty()) {
-                engine::Log::Warning("sounds.csv: line \"" + line +
-                                     "\" has fewer than three fields; skipped");
+                engine::Log::Warning("sounds.csv: line " + engine::Quote(line) +
+                                     " has fewer than three fields; skipped");
             }
             continue;
         }
         if (!table.emplace(fields[1], std::string(engine::Trim(fields[2]))).second) {
-            engine::Log::Warning("sounds.csv: key \"" + fields[1] +
-                                 "\" appears twice; the first file is kept");
+            engine::Log::Warning("sounds.csv: key " + engine::Quote(fields[1]) +
+                                 " appears twice; the first file is kept");
         }
     }
     return table;

@@ -44,8 +44,8 @@ PlatformStringHelper::Table PlatformStringHelper::ParseTable(std::string_view te
         if (fields.size() < 2) continue;
         const std::string value(engine::Trim(fields[1]));
         if (!table.emplace(fields[0], value).second) {
-            engine::Log::Warning("string table: key \"" + fields[0] +
-                                 "\" appears twice; the first value is kept");
+            engine::Log::Warning("string table: key " + engine::Quote(fields[0]) +
+                                 " appears twice; the first value is kept");
         }
     }
     return table;

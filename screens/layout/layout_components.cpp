@@ -18,6 +18,7 @@ engine::Property Ref(engine::Handle<H> T::*member) {
                         auto* owner = dynamic_cast<T*>(self.Get());
                         if (!owner) return;
                         if constexpr (std::is_same_v<H, engine::Object>) {
+                            (void)ctx;  // only a component reference can be missing
                             owner->*member = target->GetHandle();
                         } else {
                             H* component = target->GetComponent<H>();

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "engine/assets/asset.h"
+#include "engine/base/json.h"
 #include "engine/base/log.h"
 #include "framework/assets/loader_helper.h"
 
@@ -19,7 +20,8 @@ std::optional<PhoneSafeArea>& Cached() {
 PhoneSafeArea PhoneSafeArea::Parse(std::string_view json_text, std::string_view source) {
     PhoneSafeArea table;
     const std::string where(source);
-    const nlohmann::json root = nlohmann::json::parse(json_text, nullptr, false);
+    const nlohmann::json root =
+        engine::ParseJsonMap(json_text, where).value_or(engine::JsonMap::value_t::discarded);
     if (root.is_discarded() || !root.is_object()) {
         engine::Log::Error(where + " is not a JSON object; no safe-area table is used");
         return table;

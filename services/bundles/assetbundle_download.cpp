@@ -185,6 +185,7 @@ engine::Routine AssetbundleHelper::DownloadFromAzure(
         Client().ClearCookies(url);
         engine::WebRequest service = engine::WebRequest::Get(url);
         service.headers = ServiceHeaders(*config);
+        service.limits.max_reply_bytes = kServiceReplyBytes;
         auto reply = std::make_shared<engine::WebResult>();
         co_await Fetch(std::move(service), reply);
 
@@ -207,6 +208,8 @@ engine::Routine AssetbundleHelper::DownloadFromAzure(
         engine::Files::Delete(config->temp_path);
         Client().ClearCookies(*file_url);
         engine::WebRequest download = engine::WebRequest::GetToFile(*file_url, config->temp_path);
+        download.limits.max_reply_bytes = kBundleBytes;
+        download.limits.total_timeout_ms = kBundleTimeoutMs;
         auto file = std::make_shared<engine::WebResult>();
         co_await Fetch(std::move(download), file);
         if (!file->Succeeded()) {

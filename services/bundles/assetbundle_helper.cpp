@@ -163,6 +163,8 @@ engine::Routine AssetbundleHelper::LoadingBytesWithFullPath(
     if (local_path.find("://") != std::string::npos) {
         auto result = std::make_shared<engine::WebResult>();
         engine::WebRequest request = engine::WebRequest::Get(local_path);
+        request.limits.max_reply_bytes = kBundleBytes;
+        request.limits.total_timeout_ms = kBundleTimeoutMs;
         co_await Fetch(std::move(request), result);
         if (result->Succeeded()) {
             download_config->download_bytes.emplace(result->body.begin(), result->body.end());

@@ -56,6 +56,7 @@
 //
 // Main thread only; every routine runs on its caller's host.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -118,6 +119,12 @@ public:
         // Zeroes and drops the bytes, drops the result, frees unreferenced assets.
         void Dispose();
     };
+
+    // Web limits: the download service answers with a small JSON object;
+    // a bundle file is at most a few hundred entries of bounded size.
+    static constexpr std::size_t kServiceReplyBytes = 64 * 1024;
+    static constexpr std::size_t kBundleBytes = std::size_t{256} << 20;
+    static constexpr long kBundleTimeoutMs = 600'000;
 
     static constexpr std::string_view kManifestName = "asset_bundles.assetbundle";
     static constexpr std::string_view kManifestTable = "asset_bundles.txt";

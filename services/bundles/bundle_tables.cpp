@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "engine/base/json.h"
 #include "engine/base/log.h"
 #include "engine/base/version.h"
 #include "services/bundles/assetbundle_helper.h"
@@ -141,10 +142,11 @@ engine::WaitInstruction AssetbundleHelper::GetWaitForSeconds(int retry_number) {
 }
 
 std::optional<std::string> AssetbundleHelper::ReadReplyUrl(std::string_view body) {
-    const nlohmann::json json = nlohmann::json::parse(body, nullptr, false);
-    if (json.is_discarded() || !json.is_object()) return std::nullopt;
-    const auto url = json.find("Url");
-    if (url == json.end() || !url->is_string()) return std::nullopt;
+    const std::optional<nlohmann::json> json =
+        engine::ParseJsonMap(body, "the bundle service reply");
+    if (!json || !json->is_object()) return std::nullopt;
+    const auto url = json->find("Url");
+    if (url == json->end() || !url->is_string()) return std::nullopt;
     std::string text = url->get<std::string>();
     if (text.empty()) return std::nullopt;
     return text;

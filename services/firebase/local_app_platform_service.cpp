@@ -108,10 +108,15 @@ LocalAppPlatformService::ReadRemoteFile() const {
     }
     auto text = engine::Files::ReadText(path);
     if (!text) return std::nullopt;  // Files logged why
-    auto json = engine::ParseJson(*text, path.string());
-    if (!json) return std::nullopt;  // ParseJson logged the syntax error
+    return ParseRemoteValues(*text, path.string());
+}
+
+std::optional<std::map<std::string, std::string, std::less<>>> ParseRemoteValues(
+    std::string_view text, std::string_view source) {
+    auto json = engine::ParseJson(text, source);
+    if (!json) return std::nullopt;  // ParseJson logged why
     if (!json->is_object()) {
-        engine::Log::Error("[RemoteConfig] " + path.string() +
+        engine::Log::Error("[RemoteConfig] " + std::string(source) +
                            " must hold one JSON object of key to value; the fetch fails");
         return std::nullopt;
     }

@@ -51,6 +51,11 @@ namespace services {
 // The text a JSON value stands for (see the top); nothing for null.
 std::optional<std::string> RemoteValueText(const engine::Json& value);
 
+// The key-to-text values of a remote configuration file's text; nothing
+// (logged, naming `source`) when it is not one JSON object.
+std::optional<std::map<std::string, std::string, std::less<>>> ParseRemoteValues(
+    std::string_view text, std::string_view source);
+
 struct LocalAppPlatformOptions {
     std::filesystem::path folder;  // the data folder the files live in
     DependencyStatus dependency_status = DependencyStatus::Available;

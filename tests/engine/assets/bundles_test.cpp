@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/assets/resources.h"
+#include "engine/base/log.h"
 #include "engine/files/files.h"
 
 namespace engine {
@@ -233,6 +234,58 @@ TEST_F(BundleTest, FreeUnreferencedKeepsOnlyHeldAssets) {
     bundles.Unload("local.assetbundle", false);
     EXPECT_FALSE(held->IsDestroyed());
     EXPECT_EQ(held->Text(), "1,button,click.ogg\n");
+}
+
+TEST_F(BundleTest, OversizedOrDamagedEntriesAreRefusedAndLoggedOnce) {
+    // Stored uncompressed so one flipped byte in the file is a CRC error.
+    const std::string damaged_text = "1,button,click.ogg\n2,close,close.ogg\n";
+    const std::string long_text(static_cast<std::size_t>(MaxEntryBytes(AssetKind::Text)) + 1, 'x');
+    const fs::path file = folder_ / "local.assetbundle";
+    {
+        int error = 0;
+        zip_t* archive = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        ASSERT_NE(archive, nullptr);
+        const std::pair<const char*, const std::string*> entries[] = {
+            {"assets/sounds.csv", &damaged_text},
+            {"assets/long.txt", &long_text},
+        };
+        for (const auto& [path, data] : entries) {
+            zip_source_t* source = zip_source_buffer(archive, data->data(), data->size(), 0);
+            const zip_int64_t index = zip_file_add(archive, path, source, ZIP_FL_ENC_UTF_8);
+            ASSERT_GE(index, 0);
+            zip_set_file_compression(
+                archive, static_cast<zip_uint64_t>(index),
+                path == std::string("assets/long.txt") ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
+        }
+        ASSERT_EQ(zip_close(archive), 0);
+        std::string bytes = Files::ReadText(file).value_or("");
+        const std::size_t at = bytes.find(damaged_text);
+        ASSERT_NE(at, std::string::npos);
+        bytes[at + 3] = 'X';
+        ASSERT_TRUE(Files::WriteText(file, bytes));
+    }
+    std::vector<std::string> errors;
+    const auto token = Log::AddHook([&](LogLevel level, std::string_view line) {
+        if (level == LogLevel::Error) errors.emplace_back(line);
+    });
+    AssetBundles bundles;
+    ASSERT_TRUE(bundles.LoadFromFile(file));
+    struct Case {
+        const char* name;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"sounds", "assets/sounds.csv is damaged"},
+        {"long", "assets/long.txt is too large (16777217 bytes, the limit for a text is 16777216)"},
+    };
+    for (const Case& c : cases) {
+        errors.clear();
+        // One card back per card on the table asks for the same entry.
+        for (int i = 0; i < 104; ++i) EXPECT_EQ(bundles.Load<TextAsset>(c.name), nullptr) << c.name;
+        ASSERT_EQ(errors.size(), 1u) << c.name;
+        EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
+    }
+    Log::RemoveHook(token);
 }
 
 TEST_F(BundleTest, BuiltInResourcesByNameWithoutExtension) {

@@ -124,4 +124,81 @@ TEST_F(TextTest, JsonParsingNeverThrows) {
     EXPECT_EQ(ordered->dump(), R"({"b":1,"a":2})") << "member order is kept";
 }
 
+std::string Nested(int depth) {
+    return std::string(static_cast<std::size_t>(depth), '[') +
+           std::string(static_cast<std::size_t>(depth), ']');
+}
+
+std::string Wide(int members) {
+    std::string text = "{";
+    for (int i = 0; i < members; ++i) {
+        if (i > 0) text += ',';
+        text += "\"k" + std::to_string(i) + "\":" + std::to_string(i);
+    }
+    return text + "}";
+}
+
+std::string LongArray(int count) {
+    std::string text = "[0";
+    for (int i = 1; i < count; ++i) text += ",0";
+    return text + "]";
+}
+
+TEST_F(TextTest, JsonOverTheLimitsIsRefusedBeforeItIsBuilt) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool ordered_reads;
+        bool map_reads;
+        const char* reason;  // in the refusal, when one is expected
+    };
+    const std::string deep_object = [] {
+        std::string text;
+        for (int i = 0; i < 80000; ++i) text += "{\"a\":";
+        return text + "1" + std::string(80000, '}');
+    }();
+    const std::vector<Case> cases = {
+        {"nested 80,000 deep (overflowed the stack)", Nested(80000), false, false,
+         "deeper than 64"},
+        {"objects nested 80,000 deep", deep_object, false, false, "deeper than 64"},
+        {"nested exactly at the limit", Nested(64), true, true, nullptr},
+        {"one level past the limit", Nested(65), false, false, "deeper than 64"},
+        {"deep text inside a string is only text", "\"" + std::string(100, '[') + "\"", true, true,
+         nullptr},
+        {"10,000 members (quadratic in the ordered form)", Wide(10000), false, true,
+         "more than 1024 members"},
+        {"members at the ordered cap", Wide(1024), true, true, nullptr},
+        {"arrays have no member cap", LongArray(20000), true, true, nullptr},
+        {"over both size limits", "\"" + std::string(std::size_t{8} << 20, 'x') + "\"", false,
+         false, "over the limit"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(engine::ParseJson(c.text, c.name).has_value(), c.ordered_reads) << c.name;
+        EXPECT_EQ(engine::ParseJsonMap(c.text, c.name).has_value(), c.map_reads) << c.name;
+        const auto broken = engine::CheckJsonLimits(c.text, {});
+        if (c.reason == nullptr) {
+            EXPECT_FALSE(broken.has_value()) << c.name << ": " << broken.value_or("");
+        } else {
+            ASSERT_TRUE(broken.has_value()) << c.name;
+            EXPECT_NE(broken->find(c.reason), std::string::npos) << c.name << ": " << *broken;
+        }
+    }
+    // 100,000 members (a 10-14 s stall in the ordered form) read in the map
+    // form, every member kept.
+    const auto wide = engine::ParseJsonMap(Wide(100000), "wide");
+    ASSERT_TRUE(wide.has_value());
+    EXPECT_EQ(wide->size(), 100000u);
+    EXPECT_EQ(wide->at("k99999"), 99999);
+}
+
+TEST_F(TextTest, JsonRefusalsAreLoggedWithTheLimit) {
+    std::vector<std::string> lines;
+    const auto token = engine::Log::AddHook(
+        [&](engine::LogLevel, std::string_view line) { lines.emplace_back(line); });
+    EXPECT_FALSE(engine::ParseJson(Nested(100), "remote_config.json").has_value());
+    engine::Log::RemoveHook(token);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "JSON: remote_config.json is refused: it nests deeper than 64 levels");
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -107,6 +108,34 @@ protected:
             response.set_content(request.get_header_value("Cookie"), "text/plain");
         };
         server.Get("/a/echo", echo_cookie);
+        // A body of unknown length, so only the running count can stop it.
+        server.Get("/stream", [](const httplib::Request&, httplib::Response& response) {
+            response.set_chunked_content_provider("application/octet-stream",
+                                                  [](std::size_t offset, httplib::DataSink& sink) {
+                                                      if (offset >= 256 * 1024) {
+                                                          sink.done();
+                                                          return true;
+                                                      }
+                                                      const std::string piece(16 * 1024, 'y');
+                                                      sink.write(piece.data(), piece.size());
+                                                      return true;
+                                                  });
+        });
+        server.Get("/hop", [](const httplib::Request&, httplib::Response& response) {
+            response.set_redirect("/hello");
+        });
+        server.Get("/loop", [](const httplib::Request&, httplib::Response& response) {
+            response.set_redirect("/loop");
+        });
+        server.Post("/post-hop", [](const httplib::Request&, httplib::Response& response) {
+            response.set_redirect("/hello", 303);
+        });
+        // The same server under another host name.
+        server.Get("/away", [this](const httplib::Request&, httplib::Response& response) {
+            std::string url = server_.Url("/hello");
+            url.replace(url.find("127.0.0.1"), 9, "localhost");
+            response.set_redirect(url);
+        });
         server.Get("/b/echo", echo_cookie);
         ASSERT_TRUE(server_.Start());
     }
@@ -164,18 +193,29 @@ TEST_F(WebClientTest, GetDeliversBodyAndSendsHeaders) {
     EXPECT_EQ(seen_.headers.find("___pp")->second, "0.35");
 }
 
-// cpp-httplib drops header lines with an empty value, so this one reads the
-// raw request from a bare socket.
-TEST(WebClientRawTest, HeaderWithEmptyValueIsStillSent) {
+// A listening socket on 127.0.0.1 and a free port (in `address`); -1 on failure.
+int LoopbackListener(int backlog, sockaddr_in& address) {
     const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in address{};
+    if (listener < 0) return -1;
+    address = {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
-    ASSERT_EQ(listen(listener, 1), 0);
-    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    if (bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        listen(listener, backlog) != 0 ||
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        close(listener);
+        return -1;
+    }
+    return listener;
+}
+
+// cpp-httplib drops header lines with an empty value, so this one reads the
+// raw request from a bare socket.
+TEST(WebClientRawTest, HeaderWithEmptyValueIsStillSent) {
+    sockaddr_in address{};
+    const int listener = LoopbackListener(1, address);
+    ASSERT_GE(listener, 0);
     timeval limit{5, 0};  // bounds accept and recv if the client never comes
     setsockopt(listener, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     std::string received;
@@ -282,6 +322,100 @@ TEST_F(WebClientTest, DownloadIntoMissingFolderFailsWithItsReason) {
     ASSERT_TRUE(result);
     EXPECT_FALSE(result->done);
     EXPECT_NE(result->error.find("cannot write the download file"), std::string::npos);
+}
+
+TEST_F(WebClientTest, RepliesStayWithinTheirLimitsAndRedirectsOnTheirHost) {
+    auto get = [this](const char* path, auto adjust) {
+        WebRequest request = WebRequest::Get(server_.Url(path));
+        adjust(request.limits);
+        return request;
+    };
+    auto as_is = [](engine::WebLimits&) {};
+    struct Case {
+        const char* name;
+        WebRequest request;
+        bool succeeds;
+        std::string body;   // when it succeeds
+        std::string error;  // in the error when it does not
+    };
+    const std::vector<Case> cases = {
+        {"a reply within the default limit", get("/big", as_is), true, BigBody(), ""},
+        {"a reply of exactly the limit",
+         get("/big", [](engine::WebLimits& l) { l.max_reply_bytes = 256 * 1024; }), true, BigBody(),
+         ""},
+        {"a reply whose length is over the limit",
+         get("/big", [](engine::WebLimits& l) { l.max_reply_bytes = 1000; }), false, "",
+         "reply larger than 1000 bytes"},
+        {"a reply of unknown length that grows past the limit",
+         get("/stream", [](engine::WebLimits& l) { l.max_reply_bytes = 100 * 1024; }), false, "",
+         "reply larger than 102400 bytes"},
+        {"a reply that never comes",
+         get("/slow", [](engine::WebLimits& l) { l.total_timeout_ms = 200; }), false, "",
+         "timed out"},
+        {"a redirect on the same host", get("/hop", as_is), true, "hello", ""},
+        {"a redirect to another host", get("/away", as_is), false, "",
+         "redirect to another host refused: http://localhost:"},
+        {"a redirect loop", get("/loop", as_is), false, "", "more than 5 redirects"},
+        {"a POST redirected with 303 goes on as a GET",
+         WebRequest::Post(server_.Url("/post-hop"), WebForm()), true, "hello", ""},
+    };
+    for (const Case& c : cases) {
+        std::optional<WebResult> result = Fetch(c.request);
+        ASSERT_TRUE(result) << c.name;
+        EXPECT_EQ(result->Succeeded(), c.succeeds) << c.name << ": " << result->error;
+        if (c.succeeds) {
+            EXPECT_EQ(result->body, c.body) << c.name;
+        } else {
+            EXPECT_TRUE(result->body.empty()) << c.name << ": no partial reply is kept";
+            EXPECT_NE(result->error.find(c.error), std::string::npos)
+                << c.name << ": " << result->error;
+        }
+    }
+    Release();  // the stalled handler may finish now
+}
+
+TEST_F(WebClientTest, OversizedFileDownloadLeavesNoFile) {
+    const std::filesystem::path target = folder_ / "table.csv";
+    WebRequest request = WebRequest::GetToFile(server_.Url("/stream"), target.string());
+    request.limits.max_reply_bytes = 32 * 1024;
+    std::optional<WebResult> result = Fetch(request);
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(result->Succeeded());
+    EXPECT_EQ(result->error, "reply larger than 32768 bytes");
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_FALSE(std::filesystem::exists(target.string() + ".part"));
+}
+
+// A listener whose backlog is full drops new connection attempts, so the
+// client waits for a connection that never completes.
+TEST(WebClientRawTest, ConnectionThatNeverCompletesTimesOut) {
+    sockaddr_in address{};
+    const int listener = LoopbackListener(0, address);
+    ASSERT_GE(listener, 0);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) {
+        const int filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        (void)connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        fillers.push_back(filler);
+    }
+
+    WebClient client(LoopbackOptions());
+    WebRequest request =
+        WebRequest::Get("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/");
+    request.limits.connect_timeout_ms = 200;
+    std::optional<WebResult> result;
+    client.Send(request, [&](const WebResult& r) { result = r; });
+    EXPECT_TRUE(PollUntil(client, [&] { return result.has_value(); }));
+    for (const int filler : fillers) close(filler);
+    close(listener);
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(result->done);
+    // libcurl words it "Failed to connect ... Timeout was reached" or
+    // "Connection timeout after ...", depending on where the wait was cut.
+    std::string error = result->error;
+    for (char& c : error) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_NE(error.find("connect"), std::string::npos) << result->error;
+    EXPECT_NE(error.find("timeout"), std::string::npos) << result->error;
 }
 
 TEST_F(WebClientTest, ClosedPortReportsTheConnectError) {

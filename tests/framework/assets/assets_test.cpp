@@ -246,6 +246,34 @@ TEST_F(PlatformTest, LinksOpenOnlyForSafeSchemes) {
               "&body=Hi%2C%0Asee%2050%25%20off%3F");
 }
 
+TEST_F(PlatformTest, SupportAddressIsEscapedInTheMailLink) {
+    struct Case {
+        const char* address;
+        const char* link;
+    };
+    const Case cases[] = {
+        {"help@velmora-games.com", "mailto:help@velmora-games.com?subject=Hi&body="},
+        {"help@velmora-games.com?bcc=all@example.org",
+         "mailto:help%40velmora-games.com%3Fbcc%3Dall@example.org?subject=Hi&body="},
+        {"help@velmora-games.com&body=pay us",
+         "mailto:help@velmora-games.com%26body%3Dpay%20us?subject=Hi&body="},
+        {"help@velmora-games.com%0Acc:x@y",
+         "mailto:help%40velmora-games.com%250Acc%3Ax@y?subject=Hi&body="},
+        {"no-at-sign", "mailto:no-at-sign?subject=Hi&body="},
+    };
+    for (const Case& c : cases) {
+        PlatformHelper::UnloadForTests();
+        engine::Bundles().UnloadAll(false);
+        LoadBundle("config.assetbundle", {{"assets/builds/config/GooglePlay.csv",
+                                           std::string("s,support_email,") + c.address + "\n"}});
+        ASSERT_TRUE(PlatformHelper::LoadTable());
+        opened_.clear();
+        EXPECT_TRUE(PlatformHelper::SendEmail("Hi", ""));
+        ASSERT_EQ(opened_.size(), 1u) << c.address;
+        EXPECT_EQ(opened_[0], c.link) << c.address;
+    }
+}
+
 TEST_F(PlatformTest, ShippedContentTableIsComplete) {
     const auto text = engine::Files::ReadText(
         std::filesystem::path(VELMORA_SOURCE_DIR) /
