@@ -1,6 +1,7 @@
 #include "framework/extensions/sprite_extension.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/assets/asset.h"
 #include "engine/base/log.h"
@@ -11,10 +12,26 @@ using engine::ImagePixels;
 
 namespace {
 
+// Bytes without a file name (a download, a picked photo) are named by their
+// signature, so they go to the one decoder that format has; anything else is
+// not an image here.
+const char* NameBySignature(const std::vector<std::uint8_t>& buffer) {
+    static constexpr std::uint8_t kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    static constexpr std::uint8_t kJpeg[] = {0xFF, 0xD8, 0xFF};
+    auto starts = [&buffer](const auto& magic) {
+        return buffer.size() >= std::size(magic) &&
+               std::equal(std::begin(magic), std::end(magic), buffer.begin());
+    };
+    if (starts(kPng)) return "downloaded image.png";
+    if (starts(kJpeg)) return "downloaded image.jpg";
+    return nullptr;
+}
+
 std::shared_ptr<ImagePixels> Decode(const std::vector<std::uint8_t>& buffer) {
-    if (buffer.empty()) return nullptr;
+    const char* name = NameBySignature(buffer);
+    if (!name) return nullptr;
     auto asset = std::dynamic_pointer_cast<engine::ImageAsset>(
-        engine::MakeAsset("downloaded image", "", engine::AssetKind::Image, buffer));
+        engine::MakeAsset(name, "", engine::AssetKind::Image, buffer));
     if (!asset) return nullptr;
     return ImagePixels::Create(asset->Width(), asset->Height(), asset->Pixels());
 }
