@@ -6,32 +6,17 @@
 
 #include "cardtable/records/game_data.h"
 #include "engine/app/time.h"
+#include "progression/startup/startup_steps.h"
+
+using startup_steps::Await;
+using startup_steps::LoadBundle;
+using startup_steps::Run;
 
 namespace {
 
 std::optional<StartupHooks>& Table() {
     static std::optional<StartupHooks> table;
     return table;
-}
-
-void Run(const StartupHooks::Call& call) {
-    if (call) call();
-}
-
-// An empty awaited step is finished at once. The step is named by member
-// (a plain value: g++ 12 destroys temporaries made inside a co_await twice)
-// and read from the table when it starts.
-engine::Routine Await(StartupHooks::Awaited StartupHooks::*member) {
-    const StartupHooks::Awaited step = MyGameHelper::Hooks().*member;
-    if (!step) co_return;
-    co_await step();
-}
-
-engine::Routine LoadBundle(const char* bundle) {
-    const std::string name = bundle;
-    const auto load = MyGameHelper::Hooks().loading_bundle;
-    if (!load) co_return;
-    co_await load(name);
 }
 
 // After the loading bar has ended (boot and short restart alike).
@@ -61,6 +46,27 @@ void EnterGame(std::function<void()> action) {
 }
 
 }  // namespace
+
+namespace startup_steps {
+
+void Run(const StartupHooks::Call& call) {
+    if (call) call();
+}
+
+engine::Routine Await(StartupHooks::Awaited StartupHooks::*member) {
+    const StartupHooks::Awaited step = MyGameHelper::Hooks().*member;
+    if (!step) co_return;
+    co_await step();
+}
+
+engine::Routine LoadBundle(const char* bundle) {
+    const std::string name = bundle;
+    const auto load = MyGameHelper::Hooks().loading_bundle;
+    if (!load) co_return;
+    co_await load(name);
+}
+
+}  // namespace startup_steps
 
 StartupHooks& MyGameHelper::Hooks() {
     if (!Table()) Table() = DefaultStartupHooks();

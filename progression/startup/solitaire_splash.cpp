@@ -1,7 +1,6 @@
 #include "progression/startup/solitaire_splash.h"
 
 #include <string>
-#include <system_error>
 
 #include "engine/base/log.h"
 #include "engine/core/object.h"
@@ -11,26 +10,13 @@
 #include "engine/templates/component_registry.h"
 #include "framework/assets/platform_helper.h"
 #include "progression/startup/my_game_helper.h"
+#include "progression/startup/startup_steps.h"
 
 namespace {
 
-void Run(const StartupHooks::Call& call) {
-    if (call) call();
-}
-
-// Named by member: see MyGameHelper's note on temporaries inside co_await.
-engine::Routine Await(StartupHooks::Awaited StartupHooks::*member) {
-    const StartupHooks::Awaited step = MyGameHelper::Hooks().*member;
-    if (!step) co_return;
-    co_await step();
-}
-
-engine::Routine LoadBundle(const char* bundle) {
-    const std::string name = bundle;
-    const auto load = MyGameHelper::Hooks().loading_bundle;
-    if (!load) co_return;
-    co_await load(name);
-}
+using startup_steps::Await;
+using startup_steps::LoadBundle;
+using startup_steps::Run;
 
 void CreateAppObject() {
     Run(MyGameHelper::Hooks().create_app_object);
