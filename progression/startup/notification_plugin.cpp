@@ -25,6 +25,18 @@ void Write(NotificationPlugin::Schedule schedule) {
                              NotificationPlugin::Serialize(schedule));
 }
 
+// Takes notification `id` out of the shade and logs `what` happened to it;
+// one that is not there leaves the file as it is.
+void TakeFromShade(long long id, std::string_view what) {
+    NotificationPlugin::Schedule schedule = NotificationPlugin::Read();
+    const auto taken =
+        std::erase_if(schedule.pending,
+                      [id](const NotificationPlugin::Notice& notice) { return notice.id == id; });
+    if (taken == 0) return;
+    schedule.log.push_back(Entry(what, id));
+    Write(std::move(schedule));
+}
+
 }  // namespace
 
 std::string NotificationPlugin::Serialize(const Schedule& schedule) {
@@ -89,19 +101,9 @@ void NotificationPlugin::showNotification(std::string_view title, std::string_vi
 }
 
 void NotificationPlugin::removeNotification(long long id) {
-    Schedule schedule = Read();
-    const auto removed =
-        std::erase_if(schedule.pending, [id](const Notice& notice) { return notice.id == id; });
-    if (removed == 0) return;  // nothing in the shade: nothing to write
-    schedule.log.push_back(Entry("removed", id));
-    Write(std::move(schedule));
+    TakeFromShade(id, "removed");
 }
 
 void NotificationPlugin::openNotification(long long id) {
-    Schedule schedule = Read();
-    const auto opened =
-        std::erase_if(schedule.pending, [id](const Notice& notice) { return notice.id == id; });
-    if (opened == 0) return;  // a notification that is not in the shade cannot be tapped
-    schedule.log.push_back(Entry("opened", id));
-    Write(std::move(schedule));
+    TakeFromShade(id, "opened");
 }

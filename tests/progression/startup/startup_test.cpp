@@ -261,7 +261,6 @@ TEST_P(EnterGame, ReturningPlayersResumeAndNewPlayersGetTheirFirstGame) {
     data.gameType = GameType::Tutorial_Game;
     data.string_play_data = kSave;
     recorder_.hold_loading = false;
-    MyGameHelper::Hooks().finish_loading = recorder_.Hooks().finish_loading;
     MyGameHelper::JoinPlayScene([this] { recorder_.Note("action"); });
     EXPECT_EQ(Traced("play_with_install"), !c.resumes);
     EXPECT_EQ(Traced("play_random_with_recover"), c.resumes);
