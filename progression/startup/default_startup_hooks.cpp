@@ -23,6 +23,8 @@
 #include "screens/device/special_device_helper.h"
 #include "screens/device/system_info_helper.h"
 #include "screens/layout/orientation_helper.h"
+#include "services/ads/google_ad_helper.h"
+#include "services/ads/my_ad_helper.h"
 #include "services/attribution/attribution_helper.h"
 #include "services/bundles/assetbundle_helper.h"
 #include "services/firebase/firebase_helper.h"
@@ -109,6 +111,11 @@ StartupHooks DefaultStartupHooks() {
     hooks.close_loading = CloseLoading;
 
     hooks.platform_string_start = [] { return PlatformStringHelper::StartInitialized(); };
+    // The ads SDK and the ad service's seams are handed in by the app first.
+    hooks.google_ad_start = [] { return GoogleAdHelper::StartInitialized(); };
+    hooks.request_start_ad = [](std::function<void()> show_panel) {
+        MyAdHelper::RequestStartAd(std::move(show_panel));
+    };
     hooks.special_device_start = [] { return SpecialDeviceHelper::StartInitialized(); };
     hooks.game_center_start = [] { return GameCenterHelper::StartInitialized(); };
     hooks.platform_start = [] { return Halcyra::Platform::PlatformHelper::StartInitialized(); };
@@ -120,7 +127,11 @@ StartupHooks DefaultStartupHooks() {
     hooks.level_beat_start = [] { return LevelBeatHelper::StartInitialized(); };
     hooks.deep_link_start = [] { return DeepLinkHelper::StartInitialized(); };
     hooks.game_center_download = [] { return GameCenterHelper::StartDownload(); };
+    hooks.wait_for_start_ad = [] { return MyAdHelper::WaitForStartAd(); };
     hooks.new_daily = [] { StatisticsHelper::NewDaily(); };
+    hooks.show_start_ad = [](std::function<void()> continuation) {
+        MyAdHelper::ShowStartAd(std::move(continuation));
+    };
 
     hooks.start_repair = [] { StatisticsHelper::StartRepair(); };
     hooks.show_banner = [] { OrientationHelper::ShowBanner(); };
@@ -129,6 +140,7 @@ StartupHooks DefaultStartupHooks() {
     hooks.flush_record = [] { GameData::Get().FlushData(); };
 
     hooks.open_ad_intervals = [] { return FirebaseHelper::GetFloatValue("openAdWithIntervals"); };
+    hooks.show_app_open_ad = [] { MyAdHelper::ShowAppOpenAd(); };
     hooks.raise_app_active = RaiseAppActive;
     return hooks;
 }

@@ -95,8 +95,13 @@ struct StartupHooks {
     Call raise_app_active;                     // "AppActive" on the top scene of the default stack
 };
 
-// The entries this layer reaches on its own: the loading screen, the popup
-// queue, the record, the statistics, the level-beat bands, the deep link and
-// update prompt, the notification, the app template, the remote float. The
-// rest stay empty until the boot wires them.
+// The entries this layer reaches on its own: every helper below it that
+// exists (device tables, bundles, the level key and lists, the ad service,
+// game services, statistics, level beat, deep link, update prompt), the
+// loading screen, the popup queue, the record, the notification and the app
+// template. Still empty, for the boot to fill: set_culture, single_touch,
+// achievement_start, monthly_start, theme_start, mission_start,
+// start_with_game_control, play_background_visible, the four play_* and
+// play_with_install launchers, normal_network_activity, append_daily_streak,
+// append_monthly_intro and open_next_monthly_activity.
 StartupHooks DefaultStartupHooks();
