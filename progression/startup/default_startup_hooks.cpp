@@ -23,6 +23,7 @@
 #include "screens/device/special_device_helper.h"
 #include "screens/device/system_info_helper.h"
 #include "screens/layout/orientation_helper.h"
+#include "screens/themes/theme_helper.h"
 #include "services/ads/google_ad_helper.h"
 #include "services/ads/my_ad_helper.h"
 #include "services/attribution/attribution_helper.h"
@@ -126,6 +127,7 @@ StartupHooks DefaultStartupHooks() {
     };
     hooks.level_beat_start = [] { return LevelBeatHelper::StartInitialized(); };
     hooks.deep_link_start = [] { return DeepLinkHelper::StartInitialized(); };
+    hooks.theme_start = [] { return ThemeHelper::StartInitialized(); };
     hooks.game_center_download = [] { return GameCenterHelper::StartDownload(); };
     hooks.wait_for_start_ad = [] { return MyAdHelper::WaitForStartAd(); };
     hooks.new_daily = [] { StatisticsHelper::NewDaily(); };
@@ -135,6 +137,9 @@ StartupHooks DefaultStartupHooks() {
 
     hooks.start_repair = [] { StatisticsHelper::StartRepair(); };
     hooks.show_banner = [] { OrientationHelper::ShowBanner(); };
+    hooks.play_background_visible = [](bool visible) {
+        ThemeHelper::UpdatePlayBackgroundVisable(visible);
+    };
     hooks.append_version_prompt = [] { ApplicationVersionHelper::OpenApplicationVersion(false); };
     hooks.append_deep_link = [] { DeepLinkHelper::StartWithApplication(); };
     hooks.flush_record = [] { GameData::Get().FlushData(); };

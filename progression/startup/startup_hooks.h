@@ -97,11 +97,12 @@ struct StartupHooks {
 
 // The entries this layer reaches on its own: every helper below it that
 // exists (device tables, bundles, the level key and lists, the ad service,
-// game services, statistics, level beat, deep link, update prompt), the
-// loading screen, the popup queue, the record, the notification and the app
-// template. Still empty, for the boot to fill: set_culture, single_touch,
-// achievement_start, monthly_start, theme_start, mission_start,
-// start_with_game_control, play_background_visible, the four play_* and
-// play_with_install launchers, normal_network_activity, append_daily_streak,
-// append_monthly_intro and open_next_monthly_activity.
+// the themes, game services, statistics, level beat, deep link, update
+// prompt), the loading screen, the popup queue, the record, the notification
+// and the app template. Still empty, for the boot to fill: set_culture (the
+// engine formats en-US already), single_touch (the engine folds input into
+// one pointer), achievement_start, monthly_start, mission_start,
+// start_with_game_control, the four play_* launchers, play_with_install,
+// normal_network_activity,
+// append_daily_streak, append_monthly_intro and open_next_monthly_activity.
 StartupHooks DefaultStartupHooks();
