@@ -7,6 +7,7 @@
 
 #include "cardtable/records/game_data.h"
 #include "engine/app/app.h"
+#include "engine/assets/bundles.h"
 #include "engine/base/log.h"
 #include "engine/core/frame_clock.h"
 #include "engine/core/object.h"
@@ -24,6 +25,8 @@
 #include "progression/startup/solitaire_app.h"
 #include "progression/startup/solitaire_splash.h"
 #include "screens/layout/layout_components.h"
+#include "services/bundles/assetbundle_helper.h"
+#include "shipped_content.h"
 
 namespace {
 
@@ -34,8 +37,7 @@ TEST(DefaultBoot, ANewPlayerReachesTheAppObjectWithTheShippedContent) {
     const fs::path data = fs::temp_directory_path() / "velmora_startup_default_boot";
     fs::remove_all(data);
     const fs::path previous_data = engine::Paths::DataFolder();
-    const fs::path previous_shipped = engine::Paths::ShippedFolder();
-    engine::Paths::SetShippedFolder(fs::path(VELMORA_BINARY_DIR) / "app/shipped");
+    UseShippedContent();
     engine::Paths::SetDataFolder(data);
     engine::FrameClock::Get().Reset();
     GameData::ResetForTests();
@@ -67,12 +69,13 @@ TEST(DefaultBoot, ANewPlayerReachesTheAppObjectWithTheShippedContent) {
         // The new player's loading screen is closed once the first game is launched.
         EXPECT_EQ(Halcyra::ScenesManager::MySceneManager::GetFront()->GetTopScene(), nullptr);
         Halcyra::ScenesManager::MySceneManager::DisposeAll();
+        AssetbundleHelper::ResetForTests();
+        engine::Bundles().UnloadAll(true);
         MyGameHelper::SetHooks(StartupHooks{});
     }
     LoomHelper::JoinThreads();
     LoomHelper::ResetForTests();
     engine::Paths::SetDataFolder(previous_data);
-    engine::Paths::SetShippedFolder(previous_shipped);
     fs::remove_all(data);
 }
 

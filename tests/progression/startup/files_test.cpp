@@ -24,17 +24,17 @@
 #include "progression/startup/solitaire_app.h"
 #include "progression/startup/solitaire_splash.h"
 #include "progression/startup/startup_hooks.h"
+#include "shipped_content.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kShipped = fs::path(VELMORA_BINARY_DIR) / "app/shipped";
-
 // A fresh data folder per test, given back to the default afterwards.
 class DataFolder : public ::testing::Test {
 protected:
     void SetUp() override {
+        UseShippedContent();
         engine::Log::SetConsoleLevel(engine::LogLevel::Error);
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name =
@@ -150,6 +150,7 @@ protected:
     void SetUp() override {
         DataFolder::SetUp();
         // The shipped string tables: the texts must be there in the game's own bundle.
+        engine::Bundles().UnloadAll(true);
         ASSERT_NE(engine::Bundles().LoadFromFile(kShipped / "local.assetbundle"), nullptr);
         engine::Prefs().SetString(Halcyra::Localization::LanguageConfig::kLanguagePreference,
                                   "English");
@@ -242,6 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
 // --- the app template ------------------------------------------------------------
 
 TEST(AppTemplate, CreatesTheOneProgramKeptAcrossScenes) {
+    UseShippedContent();
     engine::Log::SetConsoleLevel(engine::LogLevel::Error);
     engine::App app(engine::AppOptions::Headless());
     engine::RegisterEngineComponents(engine::ComponentRegistry::Global());

@@ -14,10 +14,12 @@
 #include "progression/popups/my_stack_helper.h"
 #include "progression/startup/my_game_helper.h"
 #include "recording_hooks.h"
+#include "shipped_content.h"
 
 class StartupTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        UseShippedContent();
         engine::FrameClock::Get().Reset();
         engine::Log::SetConsoleLevel(engine::LogLevel::Error);
         BlockHelper::ClearForTests();
