@@ -1,8 +1,8 @@
 #include "app/desktop_ads.h"
 
 #include "engine/app/time.h"
-#include "engine/base/log.h"
 #include "progression/popups/my_stack_helper.h"
+#include "progression/startup/my_notification_helper.h"
 #include "screens/device/platform_string_helper.h"
 #include "screens/device/system_info_helper.h"
 #include "screens/layout/orientation_helper.h"
@@ -33,9 +33,8 @@ engine::Routine StartAds(const std::function<void()>& show_ad_panel) {
     pacing.orientation_recover = [](std::string_view key) {
         OrientationHelper::OrientationRecover(key);
     };
-    // The local notification for a tapped start ad comes with the
-    // notification helper; until then it is logged.
-    pacing.ad_click = [] { engine::Log::Info("[Admob] the start ad was tapped"); };
+    // A tapped start ad leaves the player a notification to come back by.
+    pacing.ad_click = [] { MyNotificationHelper::ShowNotification(); };
     MyAdHelper::SetHooks(std::move(pacing));
     OrientationHelper::SetBannerControls([] { GoogleAdHelper::ShowBanner(); },
                                          [] { GoogleAdHelper::DestroyBanner(); });

@@ -1,7 +1,7 @@
 // velmora: the game executable.
 //
 //   velmora [--data-dir DIR] [--headless] [--frames N] [--screenshot FILE] [--deep-link URL]
-//           [--play-from-stdin]
+//           [--play-from-stdin] [--from-notification]
 //
 // main wires the engine's per-frame services (UI, web transfers, audio, the
 // main-thread queue) into the App, then hands start-up to DesktopBoot.
@@ -30,6 +30,8 @@
 #include "framework/core/loom_helper.h"
 #include "framework/scenes/scene_components.h"
 #include "progression/completed/level_completed_scene.h"
+#include "progression/startup/my_notification_helper.h"
+#include "progression/startup/solitaire_app.h"
 #include "screens/dialogs/dialog_components.h"
 #include "screens/effects/effect_components.h"
 #include "screens/layout/layout_components.h"
@@ -51,6 +53,8 @@ constexpr const char* kUsage =
     "  --deep-link URL    start as if opened by this link\n"
     "  --play-from-stdin  the robot plays one action per input line and prints\n"
     "                     each saved game (for crash tests)\n"
+    "  --from-notification\n"
+    "                     start as if opened by tapping the game's notification\n"
     "  --version          print the version and exit\n"
     "  --help             print this help and exit\n";
 
@@ -63,6 +67,7 @@ struct Options {
     bool help = false;
     bool version = false;
     bool play_from_stdin = false;
+    bool from_notification = false;
 };
 
 // Returns an error message, or nothing when the command line is fine.
@@ -91,6 +96,8 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& out) {
             out.headless = true;
         } else if (arg == "--play-from-stdin") {
             out.play_from_stdin = true;
+        } else if (arg == "--from-notification") {
+            out.from_notification = true;
         } else if (arg == "--data-dir") {
             auto v = take_value(arg);
             if (!v || v->empty()) return "--data-dir needs a folder";
@@ -148,6 +155,8 @@ int main(int argc, char** argv) {
     engine::Log::Info(std::string("velmora ") + VELMORA_VERSION + " starting, data folder '" +
                       data_dir.string() + "'");
     services::CrashReporter::Install(data_dir / "crash_reports");
+    // Tapping the notification takes it out of the shade before anything starts.
+    if (options.from_notification) MyNotificationHelper::OpenedFromNotification();
 
     engine::AppOptions app_options;
     app_options.headless = options.headless;
@@ -182,6 +191,7 @@ int main(int argc, char** argv) {
     RegisterEffectComponents();
     RegisterSpotlightComponents(engine::ComponentRegistry::Global());
     LevelCompletedScene::RegisterComponents();
+    SolitaireApp::RegisterComponents();
 
     engine::DeepLinks::SetLaunchUrl(options.deep_link);
     engine::Object* boot_object = engine::Object::Create("DesktopBoot");

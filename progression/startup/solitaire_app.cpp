@@ -1,0 +1,47 @@
+#include "progression/startup/solitaire_app.h"
+
+#include <string>
+
+#include "engine/base/log.h"
+#include "engine/templates/component_registry.h"
+#include "framework/core/block_helper.h"
+#include "progression/startup/my_game_helper.h"
+
+namespace {
+
+void Run(const StartupHooks::Call& call) {
+    if (call) call();
+}
+
+}  // namespace
+
+void SolitaireApp::OnAppResume() {
+    Program::OnAppResume();
+    Run(MyGameHelper::Hooks().flush_record);
+}
+
+void SolitaireApp::OnAppExit() {
+    Program::OnAppExit();
+    Run(MyGameHelper::Hooks().flush_record);
+}
+
+void SolitaireApp::OnAppActive(float leave_second) {
+    StartupHooks& hooks = MyGameHelper::Hooks();
+    Run(hooks.remove_notifications);
+    const float open_ad_intervals = hooks.open_ad_intervals ? hooks.open_ad_intervals() : 0;
+    if (leave_second >= open_ad_intervals) Run(hooks.show_app_open_ad);
+    if (BlockHelper::IsBusying()) {
+        engine::Log::Warning(std::string(kBusyWarning));
+        return;
+    }
+    if (leave_second > kRestartSeconds) {
+        StartRoutine(MyGameHelper::ApplicationStart());
+        return;
+    }
+    DelayDo(engine::WaitForEndOfFrame(), [] { Run(MyGameHelper::Hooks().raise_app_active); });
+}
+
+void SolitaireApp::RegisterComponents() {
+    engine::ComponentRegistry& registry = engine::ComponentRegistry::Global();
+    if (!registry.Has("SolitaireApp")) registry.Register<SolitaireApp>("SolitaireApp", {});
+}
