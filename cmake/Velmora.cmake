@@ -84,9 +84,11 @@ function(velmora_library)
     set(VELMORA_LAST_TARGET ${target} PARENT_SCOPE)
 endfunction()
 
-# velmora_test(<name> SOURCES <files...> DEPS <targets...>)
+# velmora_test(<name> [OWN_SEGV_HANDLER] SOURCES <files...> DEPS <targets...>)
+# OWN_SEGV_HANDLER: the program tests a SIGSEGV handler of our own (the crash
+# reporter), so the sanitizer must let it be installed there.
 function(velmora_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "OWN_SEGV_HANDLER" "" "SOURCES;DEPS" ${ARGN})
     if(NOT ARG_SOURCES)
         message(WARNING "Test program ${name} has no sources yet; skipped")
         return()
@@ -98,8 +100,12 @@ function(velmora_test name)
     if(VELMORA_SANITIZE)
         # The crash reporter's signal handlers must not swallow a sanitizer's
         # report, and every finding stops the test.
+        set(segv 0)
+        if(ARG_OWN_SEGV_HANDLER)
+            set(segv 1)
+        endif()
         gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT
-            "ASAN_OPTIONS=allow_user_segv_handler=0:detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+            "ASAN_OPTIONS=allow_user_segv_handler=${segv}:detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
     else()
         gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
     endif()
