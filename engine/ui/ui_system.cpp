@@ -255,6 +255,7 @@ void UiSystem::BuildFrame(World& world, DrawList& out) {
     for (const Entry& e : entries) {
         if (!e.is_canvas || !e.target) continue;
         const Canvas* canvas = e.object->GetComponent<Canvas>();
+        if (!canvas) continue;
         out.BeginPass(e.target->Texture(), e.target->Width(), e.target->Height(),
                       ToRgba(canvas->target_clear));
         DrawCanvas(e, out, static_cast<float>(e.target->Height()));

@@ -75,7 +75,7 @@ TEST_F(HeadlessTest, UnchangedFramesAreSkipped) {
     auto* image = box->AddComponent<Image>();
     EXPECT_TRUE(ui.RenderFrame(world));
     EXPECT_FALSE(ui.RenderFrame(world));
-    image->color = {0, 1, 0, 1};
+    image->SetColor({0, 1, 0, 1});
     EXPECT_TRUE(ui.RenderFrame(world));
     EXPECT_FALSE(ui.RenderFrame(world));
     renderer->Invalidate();
@@ -217,9 +217,9 @@ TEST_F(HeadlessTest, QuarterTurnedSpritesKeepTheirOrientation) {
         auto* canvas = Object::Create("canvas");
         canvas->AddComponent<Canvas>();
         Object* box = Object::Create("box", canvas);
-        box->Rect().size_delta = {200, 200};
-        box->Rect().local_euler.z = c.degrees;
-        box->AddComponent<Image>()->sprite = halves;
+        box->Rect().SetSizeDelta({200, 200});
+        box->Rect().SetRotationZ(c.degrees);
+        box->AddComponent<Image>()->SetSprite(halves);
         renderer->Invalidate();
         ASSERT_TRUE(ui.RenderFrame(world));
         auto expect = [&](int x, int y, const char* colour, const char* where) {
