@@ -85,7 +85,7 @@ engine::Routine HintSystem::HintPoker(SolitaireBoard& board, cardtable::assist::
     engine::Object* ghost = engine::Object::Create(string_hint_game_object, GetObject());
     ghost->Rect().SetWorldPosition(first->GetObject()->Rect().WorldPosition());
     auto* group = ghost->AddComponent<engine::CanvasGroup>();
-    group->blocks_raycasts = false;
+    group->SetBlocksRaycasts(false);
     group->interactable = false;
     for (int i = move.run_start; i < size; ++i) {
         cardtable::playaids::CopyImages(*source->current_pokers[i]->GetObject(), ghost);
@@ -128,7 +128,7 @@ engine::Routine HintSystem::BlinkStock(SolitaireBoard& board) {
     engine::Object* ghost = engine::Object::Create(string_hint_game_object, GetObject());
     ghost->Rect().SetWorldPosition(top->GetObject()->Rect().WorldPosition());
     auto* group = ghost->AddComponent<engine::CanvasGroup>();
-    group->blocks_raycasts = false;
+    group->SetBlocksRaycasts(false);
     group->interactable = false;
     group->alpha = kFadeAlpha;
     cardtable::playaids::CopyImages(*top->GetObject(), ghost);

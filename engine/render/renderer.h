@@ -95,6 +95,11 @@ public:
     bool Render(const DrawList& list);
     // The next Render draws even when its list is unchanged.
     void Invalidate() { dirty_ = true; }
+    // Whether the next Render must draw whatever its list (invalidated, a
+    // texture changed, nothing drawn yet, the output resized).
+    bool NeedsDraw() const {
+        return dirty_ || !has_last_ || Width() != last_width_ || Height() != last_height_;
+    }
     std::uint64_t FramesDrawn() const { return frames_drawn_; }
     std::uint64_t FramesSkipped() const { return frames_skipped_; }
 

@@ -108,7 +108,8 @@ public:
     const float& alpha = alpha_;
     void SetAlpha(float value) { SceneChanges::Assign(alpha_, std::move(value)); }
     bool interactable = true;
-    bool blocks_raycasts = true;
+    const bool& blocks_raycasts = blocks_raycasts_;
+    void SetBlocksRaycasts(bool value) { SceneChanges::Assign(blocks_raycasts_, value); }
     const bool& ignore_parent_groups = ignore_parent_groups_;
     void SetIgnoreParentGroups(bool value) {
         SceneChanges::Assign(ignore_parent_groups_, std::move(value));
@@ -117,6 +118,7 @@ public:
 private:
     float alpha_ = 1;
     bool ignore_parent_groups_ = false;
+    bool blocks_raycasts_ = true;
 };
 
 // Clips the graphics below to this object's rectangle (axis-aligned on screen).

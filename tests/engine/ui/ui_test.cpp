@@ -175,7 +175,7 @@ TEST_F(PickingTest, SwitchedOffRaycasterAndOtherExclusionsAreSkipped) {
         {"not a raycast target",
          [&] { low_top_image->raycast_target = false; },
          {"high_panel", "low_panel"}},
-        {"group blocks nothing", [&] { low_group->blocks_raycasts = false; }, {"high_panel"}},
+        {"group blocks nothing", [&] { low_group->SetBlocksRaycasts(false); }, {"high_panel"}},
         {"inactive object", [&] { high_panel->SetActive(false); }, {"low_top", "low_panel"}},
     };
     for (const Case& c : cases) {
@@ -184,7 +184,7 @@ TEST_F(PickingTest, SwitchedOffRaycasterAndOtherExclusionsAreSkipped) {
         high_canvas->SetSortingOrder(20);
         low_top_image->raycast_target = true;
         if (!low_group) low_group = low->AddComponent<CanvasGroup>();
-        low_group->blocks_raycasts = true;
+        low_group->SetBlocksRaycasts(true);
         high_panel->SetActive(true);
         c.change();
         EXPECT_EQ(Names({540, 960}), c.expected) << c.what;
