@@ -111,8 +111,9 @@ bool Renderer::Init() {
     }
     texts_ = std::make_unique<TextCache>(renderer_, *fonts_);
     SDL_RendererInfo info{};
-    software_ = surface_ != nullptr || (SDL_GetRendererInfo(renderer_, &info) == 0 &&
-                                        (info.flags & SDL_RENDERER_SOFTWARE));
+    const bool have_info = SDL_GetRendererInfo(renderer_, &info) == 0;
+    software_ = surface_ != nullptr || (have_info && (info.flags & SDL_RENDERER_SOFTWARE));
+    vsync_ = !surface_ && have_info && (info.flags & SDL_RENDERER_PRESENTVSYNC);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     // Probe the premultiplied blend on a throw-away texture: the software
     // back end refuses custom blend modes.

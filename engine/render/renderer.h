@@ -68,6 +68,8 @@ public:
     Renderer& operator=(const Renderer&) = delete;
 
     bool IsSoftware() const { return surface_ != nullptr; }
+    // Whether presenting waits for the display's vertical blank.
+    bool PresentsWithVsync() const { return vsync_; }
     // Output size in pixels (the window's drawable size or the surface's).
     int Width() const;
     int Height() const;
@@ -192,6 +194,7 @@ private:
     };
     std::unordered_map<std::uint64_t, CachedTexture> textures_;
     std::unordered_map<ScaledKey, ScaledTexture, ScaledKeyHash> scaled_;
+    bool vsync_ = false;
     bool software_ = false;  // blits instead of triangles where the result is the same
     bool damage_tracking_ = true;
     std::vector<Unit> units_, last_units_;  // screen pass of this and the last frame

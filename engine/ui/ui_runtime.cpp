@@ -32,14 +32,23 @@ UiRuntime::UiRuntime(App& app, std::unique_ptr<Renderer> renderer)
         }
         if (!events.empty()) events_.Process(app_.GetWorld(), events);
     });
-    render_hook_ =
-        app_.AddPhaseHook(FramePhase::Render, [this] { ui_.RenderFrame(app_.GetWorld()); });
+    render_hook_ = app_.AddPhaseHook(FramePhase::Render, [this] {
+        const std::uint64_t before = ui_.FramesBuilt();
+        const bool drew = ui_.RenderFrame(app_.GetWorld());
+        built_last_frame_ = ui_.FramesBuilt() != before;
+        app_.NotePresent(drew && renderer_->PresentsWithVsync());
+    });
+    // A frame that changed something is likely followed by another (an
+    // animation written in Update): frames keep coming until one is still.
+    busy_check_ = app_.AddBusyCheck(
+        [this] { return built_last_frame_ || ui_.NeedsBuild(app_.GetWorld()); });
     app_.SetFrameSaver([this](const std::string& path) { return renderer_->SavePng(path); });
 }
 
 UiRuntime::~UiRuntime() {
     app_.RemovePhaseHook(input_hook_);
     app_.RemovePhaseHook(render_hook_);
+    app_.RemovePhaseHook(busy_check_);
     app_.SetFrameSaver(nullptr);
     if (UiSystem::Current() == &ui_) UiSystem::SetCurrent(nullptr);
     if (EventSystem::Current() == &events_) EventSystem::SetCurrent(nullptr);
