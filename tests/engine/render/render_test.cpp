@@ -80,7 +80,9 @@ TEST_F(HeadlessTest, UnchangedFramesAreSkipped) {
     EXPECT_FALSE(ui.RenderFrame(world));
     renderer->Invalidate();
     EXPECT_TRUE(ui.RenderFrame(world));
-    EXPECT_EQ(renderer->FramesSkipped(), 2u);
+    // Still frames stop before the build; the renderer only sees the rest.
+    EXPECT_EQ(ui.FramesBuilt(), 3u);
+    EXPECT_EQ(renderer->FramesDrawn(), 3u);
 }
 
 // A panel frame: 32x32, white inside, a 6-pixel dark blue border.
