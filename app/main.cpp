@@ -1,7 +1,7 @@
 // velmora: the game executable.
 //
 //   velmora [--data-dir DIR] [--headless] [--frames N] [--screenshot FILE] [--deep-link URL]
-//           [--play-from-stdin]
+//           [--play-from-stdin] [--renderer NAME]
 //
 // main wires the engine's per-frame services (UI, web transfers, audio, the
 // main-thread queue) into the App, then hands start-up to DesktopBoot.
@@ -23,6 +23,7 @@
 #include "engine/core/object.h"
 #include "engine/device/deep_links.h"
 #include "engine/files/paths.h"
+#include "engine/render/renderer.h"
 #include "engine/templates/component_registry.h"
 #include "engine/templates/template_library.h"
 #include "engine/ui/ui_runtime.h"
@@ -51,6 +52,7 @@ constexpr const char* kUsage =
     "  --deep-link URL    start as if opened by this link\n"
     "  --play-from-stdin  the robot plays one action per input line and prints\n"
     "                     each saved game (for crash tests)\n"
+    "  --renderer NAME    auto, gpu or software (default: $VELMORA_RENDERER, else auto)\n"
     "  --version          print the version and exit\n"
     "  --help             print this help and exit\n";
 
@@ -60,6 +62,7 @@ struct Options {
     std::int64_t frames = 0;
     std::string screenshot;
     std::string deep_link;
+    std::string renderer;
     bool help = false;
     bool version = false;
     bool play_from_stdin = false;
@@ -104,6 +107,10 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& out) {
                 return "--frames needs a whole number of at least 1, not '" + std::string(*v) + "'";
             }
             out.frames = n;
+        } else if (arg == "--renderer") {
+            auto v = take_value(arg);
+            if (!v || !engine::ParseWindowBackend(*v)) return "--renderer needs auto, gpu or software";
+            out.renderer = std::string(*v);
         } else if (arg == "--screenshot") {
             auto v = take_value(arg);
             if (!v || v->empty()) return "--screenshot needs a file name";
@@ -154,6 +161,16 @@ int main(int argc, char** argv) {
     app_options.data_dir = data_dir;
     // A terminal's Ctrl-C, a service manager's stop: the same quit as closing the window.
     app_options.quit_on_signals = true;
+    if (!options.renderer.empty()) {
+        app_options.renderer = options.renderer;
+    } else if (const char* env = std::getenv("VELMORA_RENDERER"); env && *env) {
+        if (engine::ParseWindowBackend(env)) {
+            app_options.renderer = env;
+        } else {
+            engine::Log::Warning(std::string("VELMORA_RENDERER='") + env +
+                                 "' is not auto, gpu or software; using auto");
+        }
+    }
     engine::App app(app_options);
     if (!app.Init()) {
         engine::Log::Error("Cannot start without a display; use --headless to run without one");

@@ -70,6 +70,8 @@ struct AppOptions {
     // hangs, ends the process the default way. Off for tests and tools,
     // which keep the default handling.
     bool quit_on_signals = false;
+    // How the window is drawn: "auto", "gpu" or "software" (engine/render/renderer.h).
+    std::string renderer = "auto";
 
     // The options tests and tools want: no window, everything else default.
     static AppOptions Headless() {
@@ -131,6 +133,8 @@ public:
     // true: went to the background; false: came back.
     Event<bool>& PauseChanged() { return pause_changed_; }
     Event<>& Quitting() { return quitting_; }
+    // The window's contents were lost (uncovered, resized): redraw in full.
+    Event<>& Exposed() { return exposed_; }
 
     // The renderer registers how to write the last rendered frame as PNG.
     void SetFrameSaver(std::function<bool(const std::string& png_path)> saver);
@@ -184,6 +188,7 @@ private:
     bool hooks_dirty_ = false;
     Event<bool> pause_changed_;
     Event<> quitting_;
+    Event<> exposed_;
     std::function<bool(const std::string&)> frame_saver_;
     SDL_Window* window_ = nullptr;
     bool sdl_started_ = false;

@@ -33,6 +33,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -59,15 +61,29 @@ private:
     std::weak_ptr<SDL_Renderer*> owner_;
 };
 
+// How the window is drawn: SDL's GPU renderer (OpenGL and the like), or
+// SDL's software renderer into the window's own surface, presenting only the
+// damaged rectangles. Auto takes the GPU renderer unless its OpenGL is itself
+// drawn on the CPU (llvmpipe, softpipe): that driver repaints the whole
+// window on every present, where the software renderer touches only what
+// changed and needs no driver memory.
+enum class WindowBackend { Auto, Gpu, Software };
+// "auto", "gpu", "software"; nothing for anything else.
+std::optional<WindowBackend> ParseWindowBackend(std::string_view name);
+
 class Renderer {
 public:
-    static std::unique_ptr<Renderer> CreateForWindow(SDL_Window* window);
+    static std::unique_ptr<Renderer> CreateForWindow(SDL_Window* window,
+                                                     WindowBackend backend = WindowBackend::Auto);
     static std::unique_ptr<Renderer> CreateSoftware(int width, int height);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
+    // Drawn by the CPU into a surface: headless, or the window's software backend.
     bool IsSoftware() const { return surface_ != nullptr; }
+    // The window is drawn through its own surface (the software backend).
+    bool DrawsWindowSurface() const { return window_surface_; }
     // Whether presenting waits for the display's vertical blank.
     bool PresentsWithVsync() const { return vsync_; }
     // Output size in pixels (the window's drawable size or the surface's).
@@ -180,8 +196,14 @@ private:
     static bool SameUnit(const DrawList& la, const DrawPass& pa, const Unit& a, const DrawList& lb,
                          const DrawPass& pb, const Unit& b);
 
+    // The window backend drawing into the window's surface: binds to the
+    // current surface (again after a resize, which replaces it).
+    bool BindWindowSurface();
+    void PresentWindowSurface(const std::vector<PixelRect>* damage);
+
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;
+    bool window_surface_ = false;  // surface_ belongs to the window: never freed here
     SDL_Renderer* renderer_ = nullptr;
     std::shared_ptr<SDL_Renderer*> alive_;
     std::unique_ptr<FontLibrary> fonts_;

@@ -9,7 +9,8 @@ namespace engine {
 std::unique_ptr<UiRuntime> UiRuntime::Attach(App& app) {
     std::unique_ptr<Renderer> renderer =
         app.Window()
-            ? Renderer::CreateForWindow(app.Window())
+            ? Renderer::CreateForWindow(app.Window(), ParseWindowBackend(app.Options().renderer)
+                                                          .value_or(WindowBackend::Auto))
             : Renderer::CreateSoftware(app.Options().logical_width, app.Options().logical_height);
     if (!renderer) {
         Log::Error("UiRuntime: no renderer; the UI will not be drawn");
@@ -43,12 +44,14 @@ UiRuntime::UiRuntime(App& app, std::unique_ptr<Renderer> renderer)
     busy_check_ = app_.AddBusyCheck(
         [this] { return built_last_frame_ || ui_.NeedsBuild(app_.GetWorld()); });
     app_.SetFrameSaver([this](const std::string& path) { return renderer_->SavePng(path); });
+    exposed_ = app_.Exposed().AddListener([this] { renderer_->Invalidate(); });
 }
 
 UiRuntime::~UiRuntime() {
     app_.RemovePhaseHook(input_hook_);
     app_.RemovePhaseHook(render_hook_);
     app_.RemovePhaseHook(busy_check_);
+    app_.Exposed().RemoveListener(exposed_);
     app_.SetFrameSaver(nullptr);
     if (UiSystem::Current() == &ui_) UiSystem::SetCurrent(nullptr);
     if (EventSystem::Current() == &events_) EventSystem::SetCurrent(nullptr);
