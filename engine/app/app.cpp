@@ -132,6 +132,7 @@ bool App::Init() {
         Log::Error(std::string("Cannot open the window: ") + SDL_GetError());
         return false;
     }
+    Log::Info("Window opened, " + std::to_string(width) + "x" + std::to_string(height));
     return true;
 }
 

@@ -57,6 +57,16 @@ std::string GlRendererName() {
     return name ? std::string(reinterpret_cast<const char*>(name)) : std::string();
 }
 
+// No GPU device node at all: any OpenGL here is drawn on the CPU, which is
+// known without loading a driver (that alone holds tens of megabytes).
+bool NoGpuDevice() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        if (entry.path().filename().string().starts_with("renderD")) return false;
+    }
+    return !std::filesystem::exists("/dev/nvidia0", ec);
+}
+
 bool IsCpuGl(const std::string& gl_renderer) {
     for (const char* cpu : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"}) {
         if (gl_renderer.find(cpu) != std::string::npos) return true;
@@ -73,6 +83,12 @@ std::unique_ptr<Renderer> Renderer::CreateForWindow(SDL_Window* window, WindowBa
     }
     std::unique_ptr<Renderer> r(new Renderer());
     r->window_ = window;
+#if defined(__linux__)
+    if (backend == WindowBackend::Auto && NoGpuDevice()) {
+        Log::Info("Renderer: no GPU device; using the software renderer");
+        backend = WindowBackend::Software;
+    }
+#endif
     if (backend != WindowBackend::Software) {
         r->renderer_ = SDL_CreateRenderer(
             window, -1,
@@ -81,11 +97,10 @@ std::unique_ptr<Renderer> Renderer::CreateForWindow(SDL_Window* window, WindowBa
     }
     if (r->renderer_ && backend == WindowBackend::Auto) {
         SDL_RendererInfo info{};
-        const std::string gl =
-            SDL_GetRendererInfo(r->renderer_, &info) == 0 && info.name &&
-                    std::string_view(info.name).starts_with("opengl")
-                ? GlRendererName()
-                : std::string();
+        const std::string gl = SDL_GetRendererInfo(r->renderer_, &info) == 0 && info.name &&
+                                       std::string_view(info.name).starts_with("opengl")
+                                   ? GlRendererName()
+                                   : std::string();
         if (IsCpuGl(gl)) {
             Log::Info("Renderer: OpenGL is drawn on the CPU (" + gl +
                       "); using the software renderer");
@@ -106,6 +121,11 @@ std::unique_ptr<Renderer> Renderer::CreateForWindow(SDL_Window* window, WindowBa
 }
 
 bool Renderer::BindWindowSurface() {
+    // Left alone, SDL backs a window surface with a GPU renderer of its own
+    // (an OpenGL texture presented whole), which is the very thing this
+    // backend avoids: ask for the video driver's own framebuffer (X11 shared
+    // memory), where updating a few rectangles sends only those.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) {
         Log::Error(SdlError("Renderer: SDL_GetWindowSurface"));

@@ -34,6 +34,7 @@ private:
     EventSystem events_;
     ListenerToken input_hook_ = 0, render_hook_ = 0, busy_check_ = 0;
     bool built_last_frame_ = false;
+    bool first_frame_logged_ = false;
     ListenerToken exposed_ = 0;
 };
 
