@@ -254,11 +254,11 @@ TEST_F(HeadlessTest, SlicedImagesShowNoSeamsAtFractionalScales) {
         canvas->AddComponent<Canvas>();
         canvas->AddComponent<CanvasScaler>();  // 1080 x 1920 on 540 x 960: half scale
         Object* box = Object::Create("box", canvas);
-        box->Rect().size_delta = {257.7f, 183.3f};
-        box->Rect().anchored_position = position;
+        box->Rect().SetSizeDelta({257.7f, 183.3f});
+        box->Rect().SetAnchoredPosition(position);
         auto* image = box->AddComponent<Image>();
-        image->sprite = sliced;
-        image->type = ImageType::Sliced;
+        image->SetSprite(sliced);
+        image->SetType(ImageType::Sliced);
         renderer->Invalidate();
         ASSERT_TRUE(ui.RenderFrame(world));
         // The box in pixels, less a pixel of edge on every side.
