@@ -109,7 +109,8 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& out) {
             out.frames = n;
         } else if (arg == "--renderer") {
             auto v = take_value(arg);
-            if (!v || !engine::ParseWindowBackend(*v)) return "--renderer needs auto, gpu or software";
+            if (!v || !engine::ParseWindowBackend(*v))
+                return "--renderer needs auto, gpu or software";
             out.renderer = std::string(*v);
         } else if (arg == "--screenshot") {
             auto v = take_value(arg);

@@ -4,9 +4,8 @@
 //   DragFrame   one card held and the pointer moved each frame: input,
 //               raycast, the drag, the frame build and the damaged repaint
 //   DealFrame   frames of a fresh deal (cards flying out of the stock)
-#include <benchmark/benchmark.h>
-
 #include <SDL.h>
+#include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <memory>
@@ -123,8 +122,7 @@ void BM_DragFrame(benchmark::State& state) {
         table.app.RunFrame(kFrame);
     }
     table.Mouse(SDL_MOUSEBUTTONUP, grip);
-    state.counters["repainted_px"] =
-        static_cast<double>(table.ui->GetRenderer().LastRedrawnArea());
+    state.counters["repainted_px"] = static_cast<double>(table.ui->GetRenderer().LastRedrawnArea());
 }
 BENCHMARK(BM_DragFrame)->Unit(benchmark::kMicrosecond);
 

@@ -131,25 +131,7 @@ bool Renderer::BindWindowSurface() {
         Log::Error(SdlError("Renderer: SDL_GetWindowSurface"));
         return false;
     }
-    const bool rebinding = renderer_ != nullptr;
-    if (rebinding) {
-        // Textures belong to the old renderer: the caches start again.
-        texts_.reset();
-        textures_.clear();
-        DropScaledTextures();
-        alive_.reset();
-        SDL_DestroyRenderer(renderer_);
-    }
-    surface_ = surface;
-    window_surface_ = true;
-    renderer_ = SDL_CreateSoftwareRenderer(surface_);
-    if (!renderer_) {
-        Log::Error(SdlError("Renderer: SDL_CreateSoftwareRenderer"));
-        return false;
-    }
-    has_last_ = false;
-    dirty_ = true;
-    return !rebinding || Init();
+    return BindSurface(surface, true);
 }
 
 void Renderer::PresentWindowSurface(const std::vector<PixelRect>* damage) {
@@ -183,7 +165,12 @@ bool Renderer::ResizeSoftware(int width, int height) {
         Log::Error(SdlError("Renderer: SDL_CreateRGBSurfaceWithFormat"));
         return false;
     }
-    if (renderer_) {
+    return BindSurface(surface, false);
+}
+
+bool Renderer::BindSurface(SDL_Surface* surface, bool window_owned) {
+    const bool rebinding = renderer_ != nullptr;
+    if (rebinding) {
         // The software renderer is bound to its surface; textures survive a
         // new renderer only if recreated, so the caches start again.
         texts_.reset();
@@ -191,21 +178,18 @@ bool Renderer::ResizeSoftware(int width, int height) {
         DropScaledTextures();
         alive_.reset();
         SDL_DestroyRenderer(renderer_);
-        SDL_FreeSurface(surface_);
-        surface_ = surface;
-        renderer_ = SDL_CreateSoftwareRenderer(surface_);
-        if (!renderer_ || !Init()) return false;
-    } else {
-        surface_ = surface;
-        renderer_ = SDL_CreateSoftwareRenderer(surface_);
-        if (!renderer_) {
-            Log::Error(SdlError("Renderer: SDL_CreateSoftwareRenderer"));
-            return false;
-        }
+    }
+    if (surface_ && !window_surface_) SDL_FreeSurface(surface_);
+    surface_ = surface;
+    window_surface_ = window_owned;
+    renderer_ = SDL_CreateSoftwareRenderer(surface_);
+    if (!renderer_) {
+        Log::Error(SdlError("Renderer: SDL_CreateSoftwareRenderer"));
+        return false;
     }
     has_last_ = false;
     dirty_ = true;
-    return true;
+    return !rebinding || Init();
 }
 
 bool Renderer::Init() {

@@ -34,8 +34,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -199,6 +199,9 @@ private:
     // The window backend drawing into the window's surface: binds to the
     // current surface (again after a resize, which replaces it).
     bool BindWindowSurface();
+    // Draws into `surface` from now on (a new software renderer, caches
+    // restarted); the window owns it when window_owned, else this does.
+    bool BindSurface(SDL_Surface* surface, bool window_owned);
     void PresentWindowSurface(const std::vector<PixelRect>* damage);
 
     SDL_Window* window_ = nullptr;

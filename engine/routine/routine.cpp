@@ -154,24 +154,15 @@ bool WaitInstruction::await_suspend(Routine::Handle awaiting) const noexcept {
     const WaitKind timed = kind == Kind::Seconds           ? WaitKind::Seconds
                            : kind == Kind::SecondsRealtime ? WaitKind::SecondsRealtime
                                                            : WaitKind::Running;
-    if (timed != WaitKind::Running && slot.carry_kind == timed) {
-        // Counts from where the last wait was due; the step goes on while
-        // that is already past.
-        const double now = timed == WaitKind::Seconds ? clock.time : clock.realtime;
-        const double due = slot.carry_due + seconds;
-        if (due <= now) {
-            slot.carry_due = due;
-            return false;
-        }
-        slot.carry_kind = WaitKind::Running;
-        slot.leaf = awaiting;
-        slot.frame = clock.frame_count;
-        slot.end_of_frame_pass = Sched().end_of_frame_passes;
-        slot.condition = nullptr;
-        slot.kind = timed;
-        slot.due = due;
-        return true;
+    const bool carried = timed != WaitKind::Running && slot.carry_kind == timed;
+    if (carried &&
+        slot.carry_due + seconds <= (timed == WaitKind::Seconds ? clock.time : clock.realtime)) {
+        slot.carry_due += seconds;  // already over: the step goes on
+        return false;
     }
+    // Counts from where the last wait was due when carried, else from now.
+    const double from =
+        carried ? slot.carry_due : (timed == WaitKind::Seconds ? clock.time : clock.realtime);
     slot.carry_kind = WaitKind::Running;
     slot.leaf = awaiting;
     slot.frame = clock.frame_count;
@@ -179,12 +170,9 @@ bool WaitInstruction::await_suspend(Routine::Handle awaiting) const noexcept {
     slot.condition = nullptr;
     switch (kind) {
         case Kind::Seconds:
-            slot.kind = WaitKind::Seconds;
-            slot.due = clock.time + seconds;
-            break;
         case Kind::SecondsRealtime:
-            slot.kind = WaitKind::SecondsRealtime;
-            slot.due = clock.realtime + seconds;
+            slot.kind = timed;
+            slot.due = from + seconds;
             break;
         case Kind::NextFrame: slot.kind = WaitKind::NextFrame; break;
         case Kind::EndOfFrame: slot.kind = WaitKind::EndOfFrame; break;

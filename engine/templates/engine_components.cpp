@@ -176,7 +176,8 @@ void RegisterEngineComponents(ComponentRegistry& r) {
         "CanvasGroup",
         {{"alpha", Field(&CanvasGroup::SetAlpha, [](const CanvasGroup& c) { return c.alpha; })},
          {"interactable", Field(&CanvasGroup::interactable)},
-         {"blocks_raycasts", Field(&CanvasGroup::SetBlocksRaycasts, [](const CanvasGroup& c) { return c.blocks_raycasts; })},
+         {"blocks_raycasts", Field(&CanvasGroup::SetBlocksRaycasts,
+                                   [](const CanvasGroup& c) { return c.blocks_raycasts; })},
          {"ignore_parent_groups",
           Field(&CanvasGroup::SetIgnoreParentGroups,
                 [](const CanvasGroup& c) { return c.ignore_parent_groups; })}});

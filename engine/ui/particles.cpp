@@ -1,7 +1,5 @@
 #include "engine/ui/particles.h"
 
-#include "engine/core/scene_changes.h"
-
 #include <algorithm>
 #include <cmath>
 

@@ -1,3 +1,5 @@
+#include "engine/routine/routine.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -11,7 +13,6 @@
 #include "engine/core/frame_clock.h"
 #include "engine/core/object.h"
 #include "engine/routine/behaviour.h"
-#include "engine/routine/routine.h"
 
 namespace engine {
 namespace {
@@ -178,18 +179,15 @@ TEST_P(WaitRuns, ConsecutiveWaitsTotalTheirNominalTime) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Routine, WaitRuns,
-                         ::testing::Values(WaitRunCase{30, 0.005f}, WaitRunCase{30, 0.02f},
-                                           WaitRunCase{30, 0.5f}, WaitRunCase{60, 0.005f},
-                                           WaitRunCase{60, 0.02f}, WaitRunCase{60, 0.5f},
-                                           WaitRunCase{120, 0.005f}, WaitRunCase{120, 0.02f},
-                                           WaitRunCase{120, 0.5f}),
-                         [](const auto& test_info) {
-                             return std::to_string(test_info.param.hz) + "Hz_" +
-                                    std::to_string(static_cast<int>(
-                                        std::lround(test_info.param.seconds * 1000))) +
-                                    "ms";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Routine, WaitRuns,
+    ::testing::Values(WaitRunCase{30, 0.005f}, WaitRunCase{30, 0.02f}, WaitRunCase{30, 0.5f},
+                      WaitRunCase{60, 0.005f}, WaitRunCase{60, 0.02f}, WaitRunCase{60, 0.5f},
+                      WaitRunCase{120, 0.005f}, WaitRunCase{120, 0.02f}, WaitRunCase{120, 0.5f}),
+    [](const auto& test_info) {
+        return std::to_string(test_info.param.hz) + "Hz_" +
+               std::to_string(static_cast<int>(std::lround(test_info.param.seconds * 1000))) + "ms";
+    });
 
 // The overshoot carries only into a wait begun in the step the last timed
 // wait ended: a wait after a frame wait, or a routine's first wait, counts

@@ -81,10 +81,16 @@ const std::shared_ptr<const Sprite> kFace =
 INSTANTIATE_TEST_SUITE_P(
     UiSystem, Changes,
     ::testing::Values(
-        ChangeCase{"Transform", [](Table& table) { table.card->Rect().SetAnchoredPosition({40, -12}); }},
+        ChangeCase{"Transform",
+                   [](Table& table) {
+                       table.card->Rect().SetAnchoredPosition({40, -12});
+                   }},
         ChangeCase{"Rotation", [](Table& table) { table.card->Rect().SetRotationZ(15); }},
         ChangeCase{"Text", [](Table& table) { table.label->SetText("Moves 1"); }},
-        ChangeCase{"Colour", [](Table& table) { table.card_image->SetColor({1, 0, 0, 1}); }},
+        ChangeCase{"Colour",
+                   [](Table& table) {
+                       table.card_image->SetColor({1, 0, 0, 1});
+                   }},
         ChangeCase{"Sprite", [](Table& table) { table.card_image->SetSprite(kFace); }},
         ChangeCase{"GroupAlpha", [](Table& table) { table.group->SetAlpha(0.5f); }},
         ChangeCase{"ActiveFlag", [](Table& table) { table.card->SetActive(false); }},

@@ -93,7 +93,9 @@ protected:
         engine::Object* table = engine::Object::Create("root", canvas);
         table->Rect().StretchToParent();
         auto* felt = table->AddComponent<engine::Image>();
-        felt->SetSprite(Halcyra::Helpers::SpriteHelper::GetSprite( GetParam().width > GetParam().height ? "play_backgrounds/1_landscape.png" : "play_backgrounds/1.png"));
+        felt->SetSprite(Halcyra::Helpers::SpriteHelper::GetSprite(
+            GetParam().width > GetParam().height ? "play_backgrounds/1_landscape.png"
+                                                 : "play_backgrounds/1.png"));
         Halcyra::ScenesManager::MySceneManager::GetDefault()
             ->Navigation<Halcyra::ScenesManager::BaseScene>(scene, nullptr, nullptr, 0.8f);
     }

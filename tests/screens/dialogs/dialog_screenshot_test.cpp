@@ -164,7 +164,9 @@ protected:
         canvas->AddComponent<Halcyra::UI::UIs::UICanvas>();
         engine::Object* felt = engine::Object::Create("root", canvas);
         felt->Rect().StretchToParent();
-        felt->AddComponent<engine::Image>()->SetSprite(Halcyra::Helpers::SpriteHelper::GetSprite( GetParam().family == "vertical" ? "play_backgrounds/1.png" : "play_backgrounds/1_landscape.png"));
+        felt->AddComponent<engine::Image>()->SetSprite(Halcyra::Helpers::SpriteHelper::GetSprite(
+            GetParam().family == "vertical" ? "play_backgrounds/1.png"
+                                            : "play_backgrounds/1_landscape.png"));
         MySceneManager::GetDefault()->Navigation<BaseScene>(scene, nullptr, nullptr, 0.8f);
     }
     std::string Text(const char* key) { return LocalizationHelper::Get()->GetString(key); }
