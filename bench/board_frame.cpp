@@ -13,7 +13,7 @@
 #include "cardtable/board/normal_poker.h"
 #include "cardtable/board/normal_stack.h"
 #include "cardtable/board/poker_art.h"
-#include "cardtable/board/table_board.h"
+#include "cardtable/controller/solitaire_board.h"
 #include "cardtable/records/game_data.h"
 #include "cardtable/rules/deal.h"
 #include "engine/app/app.h"
@@ -34,7 +34,8 @@ constexpr float kBoardScale = 1080.0f / 1687.5f;
 struct Table {
     engine::App app{engine::AppOptions::Headless()};
     std::unique_ptr<engine::UiRuntime> ui;
-    TableBoard* board = nullptr;
+    SolitaireBoard* board = nullptr;
+    engine::Object* canvas = nullptr;
     SolitaireStart record;
 
     bool Open() {
@@ -48,7 +49,7 @@ struct Table {
             if (!engine::Bundles().LoadFromFile(shipped / bundle)) return false;
         }
         PokerArt::UseLoadedBundles();
-        engine::Object* canvas = engine::Object::Create("play_canvas");
+        canvas = engine::Object::Create("play_canvas");
         canvas->AddComponent<engine::Canvas>();
         canvas->AddComponent<engine::CanvasScaler>();
         canvas->AddComponent<engine::GraphicRaycaster>();
@@ -56,21 +57,27 @@ struct Table {
         felt->Rect().StretchToParent();
         felt->AddComponent<engine::Image>()->SetSprite(
             Halcyra::Helpers::SpriteHelper::GetSprite("play_backgrounds/1.png"));
-        engine::Object* board_object = engine::Object::Create("board", canvas);
-        board_object->Rect().StretchToParent();
-        board_object->Rect().SetLocalScale({kBoardScale, kBoardScale, 1});
-        board = board_object->AddComponent<TableBoard>();
         cardtable::rules::DealRandom random(7);
         const auto deck = cardtable::rules::ShuffledDeck(random);
         record.LoadNormalLevel(4, std::vector<int>(deck.begin(), deck.end()));
         return Deal();
     }
+    // A fresh board dealing the record (the last one goes).
     bool Deal() {
         engine::TweenManager::KillAll();
-        return board->StartTable(record);
+        if (board) engine::Object::Destroy(board->GetObject());
+        app.RunFrame(kFrame);
+        engine::Object* board_object = engine::Object::Create("board", canvas);
+        board_object->Rect().StretchToParent();
+        board_object->Rect().SetLocalScale({kBoardScale, kBoardScale, 1});
+        board = board_object->AddComponent<SolitaireBoard>();
+        board->StartRoutine(board->StartBoard(nullptr, record));
+        return true;
     }
+    // Until the deal is over and the board takes moves.
     void Settle() {
-        for (int i = 0; i < 120; ++i) app.RunFrame(kFrame);
+        for (int i = 0; i < 600 && !board->Available(); ++i) app.RunFrame(kFrame);
+        for (int i = 0; i < 60; ++i) app.RunFrame(kFrame);
     }
     // A left-button event at a screen point (y up), as the window sends it.
     void Mouse(Uint32 type, engine::Vec2 screen) {
@@ -131,7 +138,7 @@ void BM_DealFrame(benchmark::State& state) {
     if (!table.Open()) return state.SkipWithError("no table (bundles built?)");
     int frames = 0;
     for (auto _ : state) {
-        if (++frames > 90) {  // past the deal: start another
+        if (++frames > 90 || table.board->Available()) {  // past the deal: start another
             state.PauseTiming();
             table.Deal();
             frames = 0;

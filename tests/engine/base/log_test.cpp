@@ -102,7 +102,9 @@ TEST_F(LogTest, FileIsRotatedAtItsCap) {
     ASSERT_TRUE(engine::Log::SetFile(file.string()));
     engine::Log::Info(std::string(990, 'n'));
     engine::Log::SetFile("");
-    EXPECT_EQ(ReadAll(file), "[info] " + std::string(990, 'n') + "\n");
+    const std::string reopened = ReadAll(file);  // "[N ms] [info] nnn...\n"
+    EXPECT_TRUE(reopened.starts_with("[")) << reopened.substr(0, 20);
+    EXPECT_TRUE(reopened.ends_with(" ms] [info] " + std::string(990, 'n') + "\n"));
     EXPECT_EQ(ReadAll(file.string() + ".1"), current);
 }
 
