@@ -201,7 +201,7 @@ void DesktopBoot::StartGame(SolitaireStart record) {
     if (SolitaireBoard* old = board_.Get()) engine::Object::Destroy(old->GetObject());
     engine::Object* board_object = engine::Object::Create("board", canvas);
     board_object->Rect().StretchToParent();
-    board_object->Rect().local_scale = {kBoardScale, kBoardScale, 1};
+    board_object->Rect().SetLocalScale({kBoardScale, kBoardScale, 1});
     // The board finds its services on its own object when it starts.
     board_object->AddComponent<HintSystem>();
     board_object->AddComponent<AutoHintSystem>();

@@ -1,7 +1,7 @@
 // velmora: the game executable.
 //
 //   velmora [--data-dir DIR] [--headless] [--frames N] [--screenshot FILE] [--deep-link URL]
-//           [--play-from-stdin] [--from-notification]
+//           [--play-from-stdin] [--from-notification] [--renderer NAME]
 //
 // main wires the engine's per-frame services (UI, web transfers, audio, the
 // main-thread queue) into the App, then hands start-up to DesktopBoot.
@@ -23,6 +23,7 @@
 #include "engine/core/object.h"
 #include "engine/device/deep_links.h"
 #include "engine/files/paths.h"
+#include "engine/render/renderer.h"
 #include "engine/templates/component_registry.h"
 #include "engine/templates/template_library.h"
 #include "engine/ui/ui_runtime.h"
@@ -55,6 +56,7 @@ constexpr const char* kUsage =
     "                     each saved game (for crash tests)\n"
     "  --from-notification\n"
     "                     start as if opened by tapping the game's notification\n"
+    "  --renderer NAME    auto, gpu or software (default: $VELMORA_RENDERER, else auto)\n"
     "  --version          print the version and exit\n"
     "  --help             print this help and exit\n";
 
@@ -64,6 +66,7 @@ struct Options {
     std::int64_t frames = 0;
     std::string screenshot;
     std::string deep_link;
+    std::string renderer;
     bool help = false;
     bool version = false;
     bool play_from_stdin = false;
@@ -111,6 +114,11 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& out) {
                 return "--frames needs a whole number of at least 1, not '" + std::string(*v) + "'";
             }
             out.frames = n;
+        } else if (arg == "--renderer") {
+            auto v = take_value(arg);
+            if (!v || !engine::ParseWindowBackend(*v))
+                return "--renderer needs auto, gpu or software";
+            out.renderer = std::string(*v);
         } else if (arg == "--screenshot") {
             auto v = take_value(arg);
             if (!v || v->empty()) return "--screenshot needs a file name";
@@ -163,6 +171,16 @@ int main(int argc, char** argv) {
     app_options.data_dir = data_dir;
     // A terminal's Ctrl-C, a service manager's stop: the same quit as closing the window.
     app_options.quit_on_signals = true;
+    if (!options.renderer.empty()) {
+        app_options.renderer = options.renderer;
+    } else if (const char* env = std::getenv("VELMORA_RENDERER"); env && *env) {
+        if (engine::ParseWindowBackend(env)) {
+            app_options.renderer = env;
+        } else {
+            engine::Log::Warning(std::string("VELMORA_RENDERER='") + env +
+                                 "' is not auto, gpu or software; using auto");
+        }
+    }
     engine::App app(app_options);
     if (!app.Init()) {
         engine::Log::Error("Cannot start without a display; use --headless to run without one");

@@ -67,24 +67,24 @@ struct Scene {
         canvas->AddComponent<CanvasScaler>();
         Object* bg = Object::Create("background", canvas);
         bg->Rect().StretchToParent();
-        bg->AddComponent<Image>()->sprite =
-            Sprite::FromImage("felt", ImagePixels::Solid(64, 64, 30, 100, 50, 255));
+        bg->AddComponent<Image>()->SetSprite(
+            Sprite::FromImage("felt", ImagePixels::Solid(64, 64, 30, 100, 50, 255)));
         auto face = Sprite::FromImage("card", ImagePixels::Solid(165, 229, 250, 250, 245, 255));
         for (int i = 0; i < 104; ++i) {
             Object* card = Object::Create("card", canvas);
-            card->Rect().size_delta = {165, 229};
-            card->Rect().anchored_position = {-450.0f + (i % 10) * 100, 700.0f - (i / 10) * 120};
+            card->Rect().SetSizeDelta({165, 229});
+            card->Rect().SetAnchoredPosition({-450.0f + (i % 10) * 100, 700.0f - (i / 10) * 120});
             auto* image = card->AddComponent<Image>();
-            image->sprite = face;
+            image->SetSprite(face);
             cards.push_back(image);
         }
         for (int i = 0; i < 30; ++i) {
             Object* label = Object::Create("label", canvas);
-            label->Rect().size_delta = {300, 60};
-            label->Rect().anchored_position = {-350.0f + (i % 3) * 350, -600.0f - (i / 3) * 30};
+            label->Rect().SetSizeDelta({300, 60});
+            label->Rect().SetAnchoredPosition({-350.0f + (i % 3) * 350, -600.0f - (i / 3) * 30});
             auto* text = label->AddComponent<Text>();
-            text->text = "Moves " + std::to_string(i * 7);
-            text->font_size = 28;
+            text->SetText("Moves " + std::to_string(i * 7));
+            text->SetFontSize(28);
         }
     }
 };
@@ -96,7 +96,8 @@ void BM_FrameChanging(benchmark::State& state) {
     for (auto _ : state) {
         // Nudge one card so every frame has to be drawn.
         t += 1;
-        scene.cards[0]->GetObject()->Rect().anchored_position.x = -450 + (static_cast<int>(t) % 7);
+        scene.cards[0]->GetObject()->Rect().SetAnchoredX(
+            -450.0f + static_cast<float>(static_cast<int>(t) % 7));
         benchmark::DoNotOptimize(scene.ui.RenderFrame(scene.world));
     }
 }
@@ -109,7 +110,8 @@ void BM_FrameChangingFullRepaint(benchmark::State& state) {
     AllocationCounter allocations(state);
     for (auto _ : state) {
         t += 1;
-        scene.cards[0]->GetObject()->Rect().anchored_position.x = -450 + (static_cast<int>(t) % 7);
+        scene.cards[0]->GetObject()->Rect().SetAnchoredX(
+            -450.0f + static_cast<float>(static_cast<int>(t) % 7));
         benchmark::DoNotOptimize(scene.ui.RenderFrame(scene.world));
     }
 }
@@ -123,8 +125,8 @@ void BM_FrameEverythingMoves(benchmark::State& state) {
         // Every card shifts, so the whole table is damaged.
         ++t;
         for (std::size_t i = 0; i < scene.cards.size(); ++i) {
-            scene.cards[i]->GetObject()->Rect().anchored_position.x =
-                -450.0f + static_cast<float>(i % 10) * 100 + static_cast<float>(t % 5);
+            scene.cards[i]->GetObject()->Rect().SetAnchoredX(
+                -450.0f + static_cast<float>(i % 10) * 100 + static_cast<float>(t % 5));
         }
         benchmark::DoNotOptimize(scene.ui.RenderFrame(scene.world));
     }
@@ -138,8 +140,8 @@ void BM_FrameEverythingMovesHalfSize(benchmark::State& state) {
     for (auto _ : state) {
         ++t;
         for (std::size_t i = 0; i < scene.cards.size(); ++i) {
-            scene.cards[i]->GetObject()->Rect().anchored_position.x =
-                -450.0f + static_cast<float>(i % 10) * 100 + static_cast<float>(2 * (t % 5));
+            scene.cards[i]->GetObject()->Rect().SetAnchoredX(
+                -450.0f + static_cast<float>(i % 10) * 100 + static_cast<float>(2 * (t % 5)));
         }
         benchmark::DoNotOptimize(scene.ui.RenderFrame(scene.world));
     }

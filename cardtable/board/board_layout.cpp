@@ -39,9 +39,9 @@ void FindOrBuildTable(engine::Object* board, BoardContext& context) {
         for (int i = 0; i < 10; ++i) {
             engine::Object* column =
                 engine::Object::Create("normal_stack_" + std::to_string(i), board);
-            column->Rect().size_delta = {165, 229};
-            column->Rect().anchored_position = {(static_cast<float>(i) - 4.5f) * kColumnPitch,
-                                                kTopRowY};
+            column->Rect().SetSizeDelta({165, 229});
+            column->Rect().SetAnchoredPosition(
+                {(static_cast<float>(i) - 4.5f) * kColumnPitch, kTopRowY});
             auto* stack = column->AddComponent<NormalStack>();
             stack->safety_normal.height = 1900;
             stack->safety_bigger.height = 1700;
@@ -52,8 +52,8 @@ void FindOrBuildTable(engine::Object* board, BoardContext& context) {
         for (int i = 0; i < 8; ++i) {
             engine::Object* pile =
                 engine::Object::Create("collect_stack_" + std::to_string(i), board);
-            pile->Rect().size_delta = {165, 229};
-            pile->Rect().anchored_position = {-760.0f + static_cast<float>(i) * 40, kBottomRowY};
+            pile->Rect().SetSizeDelta({165, 229});
+            pile->Rect().SetAnchoredPosition({-760.0f + static_cast<float>(i) * 40, kBottomRowY});
             context.collect_stacks.push_back(pile->AddComponent<CollectStack>());
         }
     }
@@ -61,12 +61,12 @@ void FindOrBuildTable(engine::Object* board, BoardContext& context) {
         for (int k = 0; k < 5; ++k) {
             engine::Object* marker =
                 engine::Object::Create("next_stack_" + std::to_string(k + 1), board);
-            marker->Rect().size_delta = {0, 0};
-            marker->Rect().anchored_position = {760.0f - static_cast<float>(k) * 40, kBottomRowY};
+            marker->Rect().SetSizeDelta({0, 0});
+            marker->Rect().SetAnchoredPosition({760.0f - static_cast<float>(k) * 40, kBottomRowY});
         }
         engine::Object* stock = engine::Object::Create("next_stack", board);
-        stock->Rect().size_delta = {165, 229};
-        stock->Rect().anchored_position = {760, kBottomRowY};
+        stock->Rect().SetSizeDelta({165, 229});
+        stock->Rect().SetAnchoredPosition({760, kBottomRowY});
         context.next_stack = stock->AddComponent<NextStack>();
     }
 }

@@ -81,7 +81,7 @@ bool CollectStack::Land(NormalPoker* poker) {
 void CollectStack::AnimationPokerDefault(NormalPoker* poker, std::function<void()> call_back) {
     engine::RectTransform* rect = &poker->GetObject()->Rect();
     if (!GetObject()->ActiveInHierarchy()) {
-        rect->anchored_position = {0, 0};
+        rect->SetAnchoredPosition({0, 0});
         if (call_back) call_back();
         return;
     }
@@ -89,7 +89,7 @@ void CollectStack::AnimationPokerDefault(NormalPoker* poker, std::function<void(
     engine::TweenManager::Kill(pile_motion::MoveId(poker));
     engine::Tween::Path<engine::Vec2>(
         [rect] { return rect->anchored_position; },
-        [rect](const engine::Vec2& p) { rect->anchored_position = p; },
+        [rect](const engine::Vec2& p) { rect->SetAnchoredPosition(p); },
         {engine::Vec2{from.x, -1300}, engine::Vec2{0, 0}}, 1.0f)
         .SetId(pile_motion::MoveId(poker))
         .SetTarget(engine::Handle<engine::Tracked>(poker->GetObject()))

@@ -77,7 +77,7 @@ void FlyTo(NormalPoker* poker, engine::Vec2 slot, float seconds) {
     engine::TweenManager::Kill(MoveId(poker));
     engine::RectTransform* rect = &poker->GetObject()->Rect();
     if (seconds <= 0) {
-        rect->anchored_position = slot;
+        rect->SetAnchoredPosition(slot);
         return;
     }
     const engine::Vec2 from = rect->anchored_position;
@@ -85,7 +85,7 @@ void FlyTo(NormalPoker* poker, engine::Vec2 slot, float seconds) {
     const engine::Vec2 mid = (from + slot) * 0.5f + engine::Vec2{(slot.y - from.y) * 0.08f, 0};
     engine::Tween::Path<engine::Vec2>(
         [rect] { return rect->anchored_position; },
-        [rect](const engine::Vec2& p) { rect->anchored_position = p; }, {mid, slot}, seconds)
+        [rect](const engine::Vec2& p) { rect->SetAnchoredPosition(p); }, {mid, slot}, seconds)
         .SetId(MoveId(poker))
         .SetTarget(engine::Handle<engine::Tracked>(poker->GetObject()));
 }
@@ -95,11 +95,11 @@ void LiftLayer(NormalPoker* poker, float seconds, int order) {
     engine::Object* object = poker->GetObject();
     auto* canvas = object->GetComponent<engine::Canvas>();
     if (!canvas) canvas = object->AddComponent<engine::Canvas>();
-    canvas->override_sorting = true;
-    canvas->sorting_order = order;
+    canvas->SetOverrideSorting(true);
+    canvas->SetSortingOrder(order);
     engine::Handle<engine::Canvas> handle(canvas);
     engine::Tween::DelayedCall(seconds, [handle] {
-        if (engine::Canvas* lifted = handle.Get()) lifted->override_sorting = false;
+        if (engine::Canvas* lifted = handle.Get()) lifted->SetOverrideSorting(false);
     }).SetTarget(engine::Handle<engine::Tracked>(object));
 }
 
@@ -107,9 +107,9 @@ void PulseScale(NormalPoker* poker) {
     if (!poker) return;
     engine::TweenManager::Kill(PulseId(poker));
     engine::RectTransform* rect = &poker->GetObject()->Rect();
-    rect->local_scale = {1, 1, 1};
+    rect->SetLocalScale({1, 1, 1});
     auto getter = [rect] { return rect->local_scale; };
-    auto setter = [rect](const engine::Vec3& s) { rect->local_scale = s; };
+    auto setter = [rect](const engine::Vec3& s) { rect->SetLocalScale(s); };
     engine::Sequence::Create()
         .Append(engine::Tween::To<engine::Vec3>(getter, setter, {1.2f, 1.2f, 1}, 0.05f))
         .Append(engine::Tween::To<engine::Vec3>(getter, setter, {1, 1, 1}, 0.05f))
@@ -122,9 +122,9 @@ void Shake(NormalPoker* poker) {
     engine::RectTransform* punch = poker->punch_transform;
     const std::string id = "poker_punch_" + std::to_string(punch->Owner()->InstanceId());
     engine::TweenManager::Kill(id);
-    punch->anchored_position = {0, 0};
+    punch->SetAnchoredPosition({0, 0});
     auto getter = [punch] { return punch->anchored_position; };
-    auto setter = [punch](const engine::Vec2& p) { punch->anchored_position = p; };
+    auto setter = [punch](const engine::Vec2& p) { punch->SetAnchoredPosition(p); };
     const engine::Vec2 punches[] = {{10, 10}, {-10, -10}, {10, -10}, {-10, 10}};
     engine::Sequence sequence = engine::Sequence::Create();
     for (const engine::Vec2& p : punches) {

@@ -15,7 +15,7 @@ namespace {
 engine::Object* FindOrMake(engine::Object* parent, std::string_view name) {
     if (engine::Object* found = parent->Find(name)) return found;
     engine::Object* made = engine::Object::Create(name, parent);
-    made->Rect().size_delta = {165, 229};
+    made->Rect().SetSizeDelta({165, 229});
     return made;
 }
 
@@ -30,7 +30,7 @@ void NormalPoker::ClearInput() {
 
 void NormalPoker::StartPoker(int current_number) {
     engine::Object* self = GetObject();
-    self->Rect().size_delta = {165, 229};
+    self->Rect().SetSizeDelta({165, 229});
     engine::Object* rotate = FindOrMake(self, "rotate_transform");
     engine::Object* punch = FindOrMake(rotate, "punch_transform");
     rotate_transform = &rotate->Rect();
@@ -42,9 +42,9 @@ void NormalPoker::StartPoker(int current_number) {
         poker_background = punch->Find("poker_background");
         if (!poker_background) {
             poker_background = engine::Object::Create("poker_background", punch);
-            poker_background->Rect().size_delta = {165, 229};
+            poker_background->Rect().SetSizeDelta({165, 229});
             engine::Object* picture = engine::Object::Create("background", poker_background);
-            picture->Rect().size_delta = {165, 229};
+            picture->Rect().SetSizeDelta({165, 229});
             picture->AddComponent<engine::Image>();
         }
     }
@@ -60,8 +60,8 @@ void NormalPoker::StartPokerBackground() {
     auto* image = picture->GetComponent<engine::Image>();
     if (!image) return;
     const PokerArt& art = PokerArt::Current();
-    image->sprite = art.back_sprite ? art.back_sprite() : nullptr;
-    if (!image->sprite) image->color = {0.16f, 0.3f, 0.62f, 1};
+    image->SetSprite(art.back_sprite ? art.back_sprite() : nullptr);
+    if (!image->sprite) image->SetColor({0.16f, 0.3f, 0.62f, 1});
     poker_background->SetActive(!poker_opening);
 }
 
@@ -73,8 +73,8 @@ void NormalPoker::StartPokerFront() {
     poker_front = art.make_front ? art.make_front(poker_index, punch) : nullptr;
     if (!poker_front) poker_front = PokerArt::MakeDefaultFront(art.find_sprite, poker_index, punch);
     poker_front->SetName("poker_front");
-    poker_front->Rect().local_euler = {0, 180, 0};
-    poker_front->Rect().local_scale = {1, 1, 1};
+    poker_front->Rect().SetLocalEuler({0, 180, 0});
+    poker_front->Rect().SetLocalScale({1, 1, 1});
     poker_front->SetAsFirstSibling();
     poker_front->SetActive(poker_opening);
     UpdateAvailable(poker_available);
@@ -83,7 +83,7 @@ void NormalPoker::StartPokerFront() {
 void NormalPoker::StartAlpha(float alpha) {
     auto* group = GetObject()->GetComponent<engine::CanvasGroup>();
     if (!group) group = GetObject()->AddComponent<engine::CanvasGroup>();
-    group->alpha = alpha;
+    group->SetAlpha(alpha);
 }
 
 void NormalPoker::UpdateAvailable(bool available) {
@@ -91,7 +91,7 @@ void NormalPoker::UpdateAvailable(bool available) {
     if (!poker_front) return;
     const engine::Color tint = available ? engine::Color::White() : gray_color;
     for (engine::Graphic* graphic : poker_front->GetComponentsInChildren<engine::Graphic>(true)) {
-        graphic->color = {tint.r, tint.g, tint.b, graphic->color.a};
+        graphic->SetColor({tint.r, tint.g, tint.b, graphic->color.a});
     }
 }
 
@@ -102,13 +102,17 @@ void NormalPoker::ShowSides(bool face, bool back) {
 
 void NormalPoker::VisablePokerFront() {
     poker_opening = true;
-    if (rotate_transform) rotate_transform->local_euler.y = 180;
+    if (rotate_transform)
+        rotate_transform->SetLocalEuler(
+            {rotate_transform->local_euler.x, 180, rotate_transform->local_euler.z});
     ShowSides(true, false);
 }
 
 void NormalPoker::VisablePokerBackground() {
     poker_opening = false;
-    if (rotate_transform) rotate_transform->local_euler.y = 0;
+    if (rotate_transform)
+        rotate_transform->SetLocalEuler(
+            {rotate_transform->local_euler.x, 0, rotate_transform->local_euler.z});
     ShowSides(false, true);
 }
 
@@ -138,9 +142,12 @@ void NormalPoker::Turn(float to_degrees) {
     ApplyTurnVisibility();
     engine::Handle<NormalPoker> self(this);
     engine::RectTransform* rotate = rotate_transform;
-    engine::Tween::To<float>([rotate] { return rotate->local_euler.y; },
-                             [rotate](const float& y) { rotate->local_euler.y = y; }, to_degrees,
-                             kTurnSeconds)
+    engine::Tween::To<float>(
+        [rotate] { return rotate->local_euler.y; },
+        [rotate](const float& y) {
+            rotate->SetLocalEuler({rotate->local_euler.x, y, rotate->local_euler.z});
+        },
+        to_degrees, kTurnSeconds)
         .SetTarget(engine::Handle<engine::Tracked>(rotate->Owner()))
         .OnUpdate([self] {
             if (NormalPoker* poker = self.Get()) poker->ApplyTurnVisibility();
@@ -163,7 +170,7 @@ engine::Vec2 NormalPoker::LocalPosition() const {
 }
 
 void NormalPoker::SetLocalPosition(engine::Vec2 position) {
-    GetObject()->Rect().anchored_position = position;
+    GetObject()->Rect().SetAnchoredPosition(position);
 }
 
 void NormalPoker::OnPointerClick(engine::PointerEventData& data) {

@@ -35,10 +35,10 @@ engine::Image* AddPart(engine::Object* face, std::string_view name,
                        float h) {
     engine::Object* part = engine::Object::Create(name, face);
     auto& rect = part->Rect();
-    rect.size_delta = {w, h};
-    rect.anchored_position = {x + w / 2 - 165.0f / 2, 229.0f / 2 - (y + h / 2)};
+    rect.SetSizeDelta({w, h});
+    rect.SetAnchoredPosition({x + w / 2 - 165.0f / 2, 229.0f / 2 - (y + h / 2)});
     auto* image = part->AddComponent<engine::Image>();
-    image->sprite = std::move(sprite);
+    image->SetSprite(std::move(sprite));
     image->raycast_target = false;
     return image;
 }
@@ -55,10 +55,10 @@ engine::Object* PokerArt::MakeDefaultFront(const SpriteLookup& find_sprite, int 
         return find_sprite ? find_sprite(name) : nullptr;
     };
     engine::Object* face = engine::Object::Create("poker_front", parent);
-    face->Rect().size_delta = {165, 229};
+    face->Rect().SetSizeDelta({165, 229});
     auto* card = face->AddComponent<engine::Image>();
-    card->sprite = find("poker_front");
-    if (!card->sprite) card->color = {0.98f, 0.96f, 0.9f, 1};
+    card->SetSprite(find("poker_front"));
+    if (!card->sprite) card->SetColor({0.98f, 0.96f, 0.9f, 1});
     const std::string suit_name = kSuitNames[suit - 1];
     AddPart(face, "number", find((red ? "red_poker_" : "black_poker_") + std::to_string(number)), 3,
             5, 80, 58);

@@ -45,6 +45,11 @@ void TimingSystem::Tick(float delta) {
         }
     }
     last_second = second;
+    // The shown second changes when the count passes the next whole second.
+    const float scale = engine::Time::TimeScale();
+    if (scale > 0) {
+        engine::Time::WakeWithin((std::ceil(timing_duration) + 0.001f - timing_duration) / scale);
+    }
 }
 
 std::string TimingSystem::FormatClock(int seconds) {

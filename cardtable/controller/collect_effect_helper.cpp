@@ -22,7 +22,7 @@ void FlyAlong(NormalPoker* poker, std::vector<engine::Vec2> points, float second
     engine::TweenManager::Kill(pile_motion::MoveId(poker));
     engine::Tween::Path<engine::Vec2>(
         [rect] { return rect->anchored_position; },
-        [rect](const engine::Vec2& p) { rect->anchored_position = p; }, points, seconds,
+        [rect](const engine::Vec2& p) { rect->SetAnchoredPosition(p); }, points, seconds,
         engine::Tween::PathOptions{engine::PathType::CatmullRom, false, 10})
         .SetId(pile_motion::MoveId(poker))
         .SetTarget(engine::Handle<engine::Tracked>(poker->GetObject()))
@@ -87,7 +87,7 @@ engine::Routine TogetherRunning(SolitaireBoard& board, CollectStack& collect_sta
             engine::RectTransform* rect = &poker->GetObject()->Rect();
             engine::Tween::To<engine::Vec2>(
                 [rect] { return rect->anchored_position; },
-                [rect](const engine::Vec2& p) { rect->anchored_position = p; }, gather, 0.3f)
+                [rect](const engine::Vec2& p) { rect->SetAnchoredPosition(p); }, gather, 0.3f)
                 .SetId(pile_motion::MoveId(poker))
                 .SetTarget(engine::Handle<engine::Tracked>(poker->GetObject()));
             board.disable_system->Disable(0.3f);

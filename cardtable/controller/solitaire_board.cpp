@@ -55,23 +55,23 @@ void PopPanel(engine::Object* panel, bool in) {
     if (!group) group = panel->AddComponent<engine::CanvasGroup>();
     auto scale_x = [rect](float from, float to, float seconds) {
         return engine::Tween::Float(from, to, seconds,
-                                    [rect](float v) { rect->local_scale.x = v; });
+                                    [rect](float v) { rect->SetScaleXY(v, rect->local_scale.y); });
     };
     auto scale_y = [rect](float from, float to, float seconds) {
         return engine::Tween::Float(from, to, seconds,
-                                    [rect](float v) { rect->local_scale.y = v; });
+                                    [rect](float v) { rect->SetScaleXY(rect->local_scale.x, v); });
     };
     engine::Handle<engine::CanvasGroup> fade(group);
     auto alpha = [fade](float from, float to, float seconds) {
         return engine::Tween::Float(from, to, seconds, [fade](float v) {
-            if (engine::CanvasGroup* g = fade.Get()) g->alpha = v;
+            if (engine::CanvasGroup* g = fade.Get()) g->SetAlpha(v);
         });
     };
     engine::TweenManager::Kill(PanelTweenId(panel));
     engine::Sequence sequence = engine::Sequence::Create();
     if (in) {
-        rect->local_scale = {0.85f, 0.85f, 1};
-        group->alpha = 0;
+        rect->SetLocalScale({0.85f, 0.85f, 1});
+        group->SetAlpha(0);
         sequence.Append(scale_x(0.85f, 1.1f, 0.25f))
             .Join(scale_y(0.85f, 1.1f, 0.3f))
             .Join(alpha(0, 1, 0.2f))
@@ -163,7 +163,7 @@ void SolitaireBoard::BuildTable() {
     if (!self->GetComponent<CollectSystem>()) self->AddComponent<CollectSystem>();
     if (!self->Find("animation_root")) {
         engine::Object* root = engine::Object::Create("animation_root", self);
-        root->Rect().size_delta = {0, 0};
+        root->Rect().SetSizeDelta({0, 0});
     }
     // The deal flies over the piles.
     self->Find("animation_root")->SetAsLastSibling();
@@ -317,7 +317,7 @@ engine::Routine SolitaireBoard::StartBoardRunning(bool restored) {
             engine::RectTransform* rect = &poker->GetObject()->Rect();
             engine::Tween::To<engine::Vec2>(
                 [rect] { return rect->anchored_position; },
-                [rect](const engine::Vec2& p) { rect->anchored_position = p; }, targets[i],
+                [rect](const engine::Vec2& p) { rect->SetAnchoredPosition(p); }, targets[i],
                 kDealFlightSeconds)
                 .SetId(DealTweenId(poker))
                 .SetTarget(engine::Handle<engine::Tracked>(poker->GetObject()));

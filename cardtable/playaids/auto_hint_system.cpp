@@ -89,14 +89,14 @@ void AutoHintSystem::ShowHint(SolitaireBoard& board) {
         return;
     }
     engine::Object* arrow = engine::Object::Create(kArrowName, GetObject());
-    arrow->Rect().size_delta = {80, 80};
+    arrow->Rect().SetSizeDelta({80, 80});
     auto* image = arrow->AddComponent<engine::Image>();
     image->raycast_target = false;
     // The play-screen arrow points left; turned a quarter clockwise it points
     // up at the card. Without the sprite a plain marker stands in.
-    image->sprite = Halcyra::Helpers::SpriteHelper::GetSprite("arrow_left.png");
-    if (image->sprite) arrow->Rect().local_euler.z = -90;
-    image->color = {1, 0.85f, 0.2f, 1};
+    image->SetSprite(Halcyra::Helpers::SpriteHelper::GetSprite("arrow_left.png"));
+    if (image->sprite) arrow->Rect().SetRotationZ(-90);
+    image->SetColor({1, 0.85f, 0.2f, 1});
     arrow->AddComponent<engine::CanvasGroup>();
     arrow_rest_ = pointed.back()->Rect().WorldPosition() - engine::Vec2{0, kArrowBelow};
     arrow->Rect().SetWorldPosition(arrow_rest_);
@@ -114,19 +114,19 @@ void AutoHintSystem::Animate() {
             engine::Object* object = target.Get();
             if (!object) continue;
             engine::Object* glow = engine::Object::Create(kGlowName, object);
-            glow->Rect().anchor_min = {0, 0};
-            glow->Rect().anchor_max = {1, 1};
-            glow->Rect().size_delta = {0, 0};
+            glow->Rect().SetAnchorMin({0, 0});
+            glow->Rect().SetAnchorMax({1, 1});
+            glow->Rect().SetSizeDelta({0, 0});
             auto* image = glow->AddComponent<engine::Image>();
             image->raycast_target = false;
-            image->sprite = Halcyra::Helpers::SpriteHelper::GetSprite("highlight.png");
+            image->SetSprite(Halcyra::Helpers::SpriteHelper::GetSprite("highlight.png"));
             if (image->sprite) {
-                image->type = engine::ImageType::Sliced;
-                image->color = {1, 0.9f, 0.4f, 1};
+                image->SetType(engine::ImageType::Sliced);
+                image->SetColor({1, 0.9f, 0.4f, 1});
             } else {
-                image->color = {1, 1, 0.6f, 1};
+                image->SetColor({1, 1, 0.6f, 1});
             }
-            glow->AddComponent<engine::CanvasGroup>()->alpha = 0;
+            glow->AddComponent<engine::CanvasGroup>()->SetAlpha(0);
             glows_.push_back(glow->GetHandle());
         }
     }
@@ -151,14 +151,14 @@ void AutoHintSystem::Animate() {
         glow_alpha = 0.4f;
         const float fade = std::min(1.0f, (pulse_time - kPulses) / 0.2f);
         if (auto* group = arrow->GetComponent<engine::CanvasGroup>()) {
-            group->alpha = 1 - (0.2f * fade);
+            group->SetAlpha(1 - (0.2f * fade));
         }
     }
     arrow->Rect().SetWorldPosition(arrow_rest_ - engine::Vec2{0, kArrowSwing * swing});
     for (const auto& glow : glows_) {
         if (engine::Object* object = glow.Get()) {
             if (auto* group = object->GetComponent<engine::CanvasGroup>()) {
-                group->alpha = glow_alpha;
+                group->SetAlpha(glow_alpha);
             }
         }
     }

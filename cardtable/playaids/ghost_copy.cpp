@@ -10,19 +10,19 @@ namespace {
 void CopyInto(engine::Object& source, engine::Object& copy) {
     const engine::RectTransform& from = source.Rect();
     engine::RectTransform& to = copy.Rect();
-    to.anchor_min = from.anchor_min;
-    to.anchor_max = from.anchor_max;
-    to.pivot = from.pivot;
-    to.anchored_position = from.anchored_position;
-    to.size_delta = from.size_delta;
-    to.local_scale = from.local_scale;
-    to.local_euler = from.local_euler;
+    to.SetAnchorMin(from.anchor_min);
+    to.SetAnchorMax(from.anchor_max);
+    to.SetPivot(from.pivot);
+    to.SetAnchoredPosition(from.anchored_position);
+    to.SetSizeDelta(from.size_delta);
+    to.SetLocalScale(from.local_scale);
+    to.SetLocalEuler(from.local_euler);
     if (const auto* image = source.GetComponent<engine::Image>()) {
         auto* ghost = copy.AddComponent<engine::Image>();
-        ghost->sprite = image->sprite;
-        ghost->color = image->color;
-        ghost->type = image->type;
-        ghost->preserve_aspect = image->preserve_aspect;
+        ghost->SetSprite(image->sprite);
+        ghost->SetColor(image->color);
+        ghost->SetType(image->type);
+        ghost->SetPreserveAspect(image->preserve_aspect);
         ghost->raycast_target = false;
     }
     for (int i = 0; i < source.ChildCount(); ++i) {

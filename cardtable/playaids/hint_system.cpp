@@ -85,7 +85,7 @@ engine::Routine HintSystem::HintPoker(SolitaireBoard& board, cardtable::assist::
     engine::Object* ghost = engine::Object::Create(string_hint_game_object, GetObject());
     ghost->Rect().SetWorldPosition(first->GetObject()->Rect().WorldPosition());
     auto* group = ghost->AddComponent<engine::CanvasGroup>();
-    group->blocks_raycasts = false;
+    group->SetBlocksRaycasts(false);
     group->interactable = false;
     for (int i = move.run_start; i < size; ++i) {
         cardtable::playaids::CopyImages(*source->current_pokers[i]->GetObject(), ghost);
@@ -111,7 +111,7 @@ engine::Routine HintSystem::HintPoker(SolitaireBoard& board, cardtable::assist::
     engine::Handle<engine::CanvasGroup> group_handle = group->GetHandle<engine::CanvasGroup>();
     engine::Tween::Float(1, kFadeAlpha, kFadeSeconds,
                          [group_handle](float alpha) {
-                             if (engine::CanvasGroup* g = group_handle.Get()) g->alpha = alpha;
+                             if (engine::CanvasGroup* g = group_handle.Get()) g->SetAlpha(alpha);
                          })
         .SetTarget(engine::Handle<engine::Tracked>(ghost))
         .SetId(TweenIdOf(*this));
@@ -128,16 +128,16 @@ engine::Routine HintSystem::BlinkStock(SolitaireBoard& board) {
     engine::Object* ghost = engine::Object::Create(string_hint_game_object, GetObject());
     ghost->Rect().SetWorldPosition(top->GetObject()->Rect().WorldPosition());
     auto* group = ghost->AddComponent<engine::CanvasGroup>();
-    group->blocks_raycasts = false;
+    group->SetBlocksRaycasts(false);
     group->interactable = false;
-    group->alpha = kFadeAlpha;
+    group->SetAlpha(kFadeAlpha);
     cardtable::playaids::CopyImages(*top->GetObject(), ghost);
     hint_object_ = ghost->GetHandle();
 
     engine::Handle<engine::CanvasGroup> group_handle = group->GetHandle<engine::CanvasGroup>();
     engine::Tween::Float(kFadeAlpha, 1, kBlinkHalfSeconds,
                          [group_handle](float alpha) {
-                             if (engine::CanvasGroup* g = group_handle.Get()) g->alpha = alpha;
+                             if (engine::CanvasGroup* g = group_handle.Get()) g->SetAlpha(alpha);
                          })
         .SetLoops(kBlinkCount * 2, engine::LoopType::Yoyo)
         .SetTarget(engine::Handle<engine::Tracked>(ghost))

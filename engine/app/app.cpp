@@ -4,9 +4,12 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <string>
+#include <thread>
 
 #include "engine/app/input.h"
 #include "engine/base/log.h"
@@ -19,6 +22,17 @@ namespace engine {
 namespace {
 
 App* g_current_app = nullptr;
+std::atomic<Uint32> g_wake_event{0};  // the SDL event type that wakes a sleeping loop
+
+// Whether presenting with vsync already holds frames to about the target
+// rate (a display much faster than the target still needs our pacing).
+bool VsyncPacesTarget(SDL_Window* window, int fps) {
+    SDL_DisplayMode mode{};
+    if (!window || SDL_GetWindowDisplayMode(window, &mode) != 0 || mode.refresh_rate <= 0) {
+        return false;
+    }
+    return mode.refresh_rate <= fps + fps / 10;
+}
 
 volatile std::sig_atomic_t g_quit_signal = 0;
 
@@ -93,6 +107,10 @@ bool App::Init() {
         return false;
     }
     sdl_started_ = true;
+    if (g_wake_event.load() == 0) {
+        const Uint32 type = SDL_RegisterEvents(1);
+        if (type != static_cast<Uint32>(-1)) g_wake_event.store(type);
+    }
     // Portrait design size, scaled down (never up) to fit the usable display
     // area with a margin for the window frame.
     float scale = 1.0f;
@@ -114,6 +132,7 @@ bool App::Init() {
         Log::Error(std::string("Cannot open the window: ") + SDL_GetError());
         return false;
     }
+    Log::Info("Window opened, " + std::to_string(width) + "x" + std::to_string(height));
     return true;
 }
 
@@ -153,7 +172,7 @@ void App::PhaseInput() {
         Log::Info("Signal " + std::to_string(signal_number) + " received; quitting");
         Quit();
     }
-    if (sdl_started_) {
+    if (sdl_started_ && !input_held_) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) HandleEvent(event);
     }
@@ -212,10 +231,45 @@ void App::RunHooks(FramePhase phase) {
     }
 }
 
+double App::IdleDelay() const {
+    if (quit_requested_ || TweenManager::ActiveCount() > 0) return 0;
+    for (const BusyCheck& check : busy_checks_) {
+        if (check.token != 0 && check.busy && check.busy()) return 0;
+    }
+    const FrameClock& clock = FrameClock::Get();
+    const RoutineScheduler::Due due = RoutineScheduler::NextDue();
+    if (due.next_frame) return 0;
+    double delay = kMaxIdleSleep;
+    if (clock.time_scale > 0 && std::isfinite(due.scaled)) {
+        delay = std::min(delay, (due.scaled - clock.time) / clock.time_scale);
+    }
+    if (std::isfinite(due.realtime)) delay = std::min(delay, due.realtime - clock.realtime);
+    if (std::isfinite(clock.wake_realtime)) {
+        delay = std::min(delay, clock.wake_realtime - clock.realtime);
+    }
+    return std::max(0.0, delay);
+}
+
+ListenerToken App::AddBusyCheck(std::function<bool()> busy) {
+    const ListenerToken token = next_hook_token_++;
+    busy_checks_.push_back({token, std::move(busy)});
+    return token;
+}
+
+void App::WakeFromAnyThread() {
+    const Uint32 type = g_wake_event.load();
+    if (type == 0) return;
+    SDL_Event event{};
+    event.type = type;
+    SDL_PushEvent(&event);
+}
+
 std::int64_t App::Run(std::int64_t max_frames) {
     using Clock = std::chrono::steady_clock;
     std::int64_t frames = 0;
     Clock::time_point last = Clock::now();
+    Clock::time_point deadline = last;
+    bool slept = false;
     while (!quit_requested_ && (max_frames <= 0 || frames < max_frames)) {
         const int fps = std::max(1, FrameClock::Get().target_frame_rate);
         const double frame_seconds = 1.0 / fps;
@@ -225,14 +279,36 @@ std::int64_t App::Run(std::int64_t max_frames) {
             delta = std::chrono::duration<double>(start - last).count();
         }
         last = start;
+        if (slept && delta > frame_seconds * 1.5) {
+            // The idle gap first, as a frame of its own without input.
+            input_held_ = true;
+            RunFrame(static_cast<float>(delta - frame_seconds));
+            input_held_ = false;
+            delta = frame_seconds;
+        }
+        slept = false;
+        vsync_presented_ = false;
         RunFrame(static_cast<float>(delta));
         ++frames;
-        if (!options_.headless) {
-            const double spent = std::chrono::duration<double>(Clock::now() - start).count();
-            if (spent < frame_seconds) {
-                SDL_Delay(static_cast<Uint32>((frame_seconds - spent) * 1000.0));
+        if (options_.headless) continue;
+        const auto frame = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(frame_seconds));
+        // The next frame's deadline: one frame after this one's, or one
+        // frame from now when the loop fell behind (no burst to catch up).
+        deadline += frame;
+        if (deadline < start || deadline > start + 2 * frame) deadline = start + frame;
+        const double idle = IdleDelay();
+        if (idle > frame_seconds) {
+            const double left = idle - std::chrono::duration<double>(Clock::now() - start).count();
+            if (left > 0) {
+                SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(left * 1000.0)));
+                slept = true;
             }
+            deadline = Clock::now();
+            continue;
         }
+        if (vsync_presented_ && VsyncPacesTarget(window_, fps)) continue;  // present waited
+        std::this_thread::sleep_until(deadline);
     }
     return frames;
 }
@@ -262,6 +338,7 @@ ListenerToken App::AddPhaseHook(FramePhase phase, std::function<void()> hook) {
 
 void App::RemovePhaseHook(ListenerToken token) {
     if (token == 0) return;
+    std::erase_if(busy_checks_, [token](const BusyCheck& c) { return c.token == token; });
     for (auto& list : hooks_) {
         for (Hook& hook : list) {
             if (hook.token == token) {
@@ -336,6 +413,8 @@ void App::HandleEvent(const SDL_Event& event) {
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_SHOWN:
                 case SDL_WINDOWEVENT_MAXIMIZED: SetPaused(false); break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED: exposed_.Invoke(); break;
                 default: break;
             }
             break;

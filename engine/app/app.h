@@ -21,6 +21,17 @@
 // SDL_QUIT (or Quit()) sends OnApplicationQuit and Quitting() once; the
 // loop ends after that frame, and the App's destructor destroys the world.
 //
+// Pacing (windowed): a frame in which something is due runs at the target
+// frame rate, each one aimed at its own deadline (the last deadline plus one
+// frame), and without a sleep of ours when the renderer presented with vsync
+// at about that rate. When nothing is due (IdleDelay: no tween, no routine
+// to look at every frame, no busy check such as a UI change, no wake request)
+// the loop sleeps in SDL_WaitEventTimeout until the earliest timed wait,
+// wake request or kMaxIdleSleep, or until an event comes. The gap slept is
+// delivered first as a frame of its own, without input, so whatever the
+// waking event or due wait starts begins with a normal frame's delta while
+// timers still see all the time that passed.
+//
 // Headless: no window and no SDL video; Run() steps frames with a fixed
 // delta of 1 / TargetFrameRate without sleeping. Tests drive RunFrame with
 // chosen deltas and inject SDL events through HandleEvent.
@@ -59,6 +70,8 @@ struct AppOptions {
     // hangs, ends the process the default way. Off for tests and tools,
     // which keep the default handling.
     bool quit_on_signals = false;
+    // How the window is drawn: "auto", "gpu" or "software" (engine/render/renderer.h).
+    std::string renderer = "auto";
 
     // The options tests and tools want: no window, everything else default.
     static AppOptions Headless() {
@@ -94,6 +107,20 @@ public:
     bool QuitRequested() const { return quit_requested_; }
     bool IsPaused() const { return paused_; }
 
+    // The longest idle sleep: behaviour that keeps time in Update without a
+    // wake request still gets a frame this often.
+    static constexpr double kMaxIdleSleep = 0.1;
+    // How long the loop may sleep after the frame just run before the next
+    // one is due, in real seconds; 0: the next frame runs at the frame rate.
+    double IdleDelay() const;
+    // A check that keeps frames coming at the frame rate while it says true
+    // (the UI while its scene changes); removed with RemovePhaseHook's token.
+    ListenerToken AddBusyCheck(std::function<bool()> busy);
+    // The renderer tells whether this frame's present waited for vsync.
+    void NotePresent(bool waited_for_vsync) { vsync_presented_ = waited_for_vsync; }
+    // Wakes a sleeping loop from any thread (the main-thread queue posts).
+    static void WakeFromAnyThread();
+
     ListenerToken AddPhaseHook(FramePhase phase, std::function<void()> hook);
     void RemovePhaseHook(ListenerToken token);
     void RemovePhaseHook(FramePhase phase, ListenerToken token) {
@@ -106,6 +133,8 @@ public:
     // true: went to the background; false: came back.
     Event<bool>& PauseChanged() { return pause_changed_; }
     Event<>& Quitting() { return quitting_; }
+    // The window's contents were lost (uncovered, resized): redraw in full.
+    Event<>& Exposed() { return exposed_; }
 
     // The renderer registers how to write the last rendered frame as PNG.
     void SetFrameSaver(std::function<bool(const std::string& png_path)> saver);
@@ -148,10 +177,18 @@ private:
     World world_;
     std::vector<Hook> hooks_[kFramePhaseCount];
     std::vector<std::pair<FramePhase, Hook>> pending_hooks_;  // join at the next frame's start
+    struct BusyCheck {
+        ListenerToken token;
+        std::function<bool()> busy;
+    };
+    std::vector<BusyCheck> busy_checks_;
+    bool vsync_presented_ = false;
+    bool input_held_ = false;  // the catch-up frame after an idle sleep leaves events queued
     ListenerToken next_hook_token_ = 1;
     bool hooks_dirty_ = false;
     Event<bool> pause_changed_;
     Event<> quitting_;
+    Event<> exposed_;
     std::function<bool(const std::string&)> frame_saver_;
     SDL_Window* window_ = nullptr;
     bool sdl_started_ = false;

@@ -13,6 +13,7 @@
 //
 // Main thread only.
 
+#include <algorithm>
 #include <cstdint>
 
 #include "engine/core/frame_clock.h"
@@ -41,6 +42,13 @@ public:
     // Frames per second the windowed loop paces itself to; values below 1
     // fall back to 60.
     static int TargetFrameRate() { return Clock().target_frame_rate; }
+    // Asks the windowed loop, which sleeps while nothing is due, for a frame
+    // within `seconds` of real time (a timer whose shown value changes then).
+    // Holds for the current frame only: ask again each frame.
+    static void WakeWithin(double seconds) {
+        if (!(seconds >= 0)) seconds = 0;
+        Clock().wake_realtime = std::min(Clock().wake_realtime, Clock().realtime + seconds);
+    }
     static void SetTargetFrameRate(int fps) { Clock().target_frame_rate = fps >= 1 ? fps : 60; }
 
 private:

@@ -1,5 +1,6 @@
 #include "engine/base/log.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -51,6 +52,10 @@ std::size_t CutPoint(std::string_view text, std::size_t max_bytes) {
     return cut;
 }
 
+// Taken while the program's statics are set up, before main: the log's
+// clock starts with the process, so start-up can be read from the lines.
+const std::chrono::steady_clock::time_point g_log_start = std::chrono::steady_clock::now();
+
 }  // namespace
 
 std::string Quote(std::string_view text, std::size_t max_bytes) {
@@ -90,20 +95,28 @@ void Log::Write(LogLevel level, std::string_view full_message) {
     }
     const std::string_view message = cut_message.empty() ? full_message : cut_message;
     LogState& state = State();
+    const std::string stamp = "[" + std::to_string(Log::MillisecondsSinceStart()) + " ms] ";
     std::lock_guard lock(state.mutex);
     if (level >= state.console_level) {
-        std::cerr << '[' << LogLevelName(level) << "] " << message << '\n';
+        std::cerr << stamp << '[' << LogLevelName(level) << "] " << message << '\n';
     }
     if (state.file.is_open()) {
-        const std::size_t line_bytes = LogLevelName(level).size() + message.size() + 4;
+        const std::size_t line_bytes =
+            stamp.size() + LogLevelName(level).size() + message.size() + 4;
         RotateIfFull(state, line_bytes);
-        state.file << '[' << LogLevelName(level) << "] " << message << '\n';
+        state.file << stamp << '[' << LogLevelName(level) << "] " << message << '\n';
         state.file.flush();
         state.file_bytes += line_bytes;
     }
     for (auto& [token, hook] : state.hooks) {
         hook(level, message);
     }
+}
+
+std::int64_t Log::MillisecondsSinceStart() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 g_log_start)
+        .count();
 }
 
 bool Log::SetFile(const std::string& path) {

@@ -1,6 +1,7 @@
 #pragma once
 // The engine log: three levels, one line per message, to stderr and to an
-// optional log file, plus message hooks that later layers read (the developer
+// optional log file, each line opened by the milliseconds since the process
+// started ("[412 ms] [info] ..."), plus message hooks that later layers read (the developer
 // panel's viewer).
 //
 // Bounded, whatever the input: a message longer than kMaxMessageBytes is cut
@@ -36,6 +37,8 @@ public:
     static void Warning(std::string_view message) { Write(LogLevel::Warning, message); }
     static void Error(std::string_view message) { Write(LogLevel::Error, message); }
     static void Write(LogLevel level, std::string_view message);
+    // Milliseconds since the process started, as the lines show them.
+    static std::int64_t MillisecondsSinceStart();
 
     static constexpr std::size_t kMaxMessageBytes = 2000;
     static constexpr std::uint64_t kDefaultFileCap = 4ull << 20;

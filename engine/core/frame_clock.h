@@ -7,6 +7,7 @@
 // Main thread only.
 
 #include <cstdint>
+#include <limits>
 
 namespace engine {
 
@@ -22,6 +23,10 @@ struct FrameClock {
     float time_scale = 1;
     float maximum_delta = 1.0f / 3.0f;
     int target_frame_rate = 60;
+    // The earliest real time (realtime) something asked for a frame by
+    // (Time::WakeWithin); infinity when nothing did. The App clears it at
+    // each frame's start.
+    double wake_realtime = std::numeric_limits<double>::infinity();
     std::int64_t frame_count = 0;
 
     // Starts a new frame that lasted real_delta seconds. A negative or

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/object.h"
+#include "engine/core/scene_changes.h"
 
 namespace engine {
 
@@ -15,11 +16,32 @@ const RectTransform* ParentRect(const RectTransform& rect) {
 
 }  // namespace
 
+void RectTransform::SetAnchorMin(Vec2 v) {
+    SceneChanges::Assign(anchor_min_, v);
+}
+void RectTransform::SetAnchorMax(Vec2 v) {
+    SceneChanges::Assign(anchor_max_, v);
+}
+void RectTransform::SetPivot(Vec2 v) {
+    SceneChanges::Assign(pivot_, v);
+}
+void RectTransform::SetAnchoredPosition(Vec2 v) {
+    SceneChanges::Assign(anchored_position_, v);
+}
+void RectTransform::SetSizeDelta(Vec2 v) {
+    SceneChanges::Assign(size_delta_, v);
+}
+void RectTransform::SetLocalScale(Vec3 v) {
+    SceneChanges::Assign(local_scale_, v);
+}
+void RectTransform::SetLocalEuler(Vec3 v) {
+    SceneChanges::Assign(local_euler_, v);
+}
+
 void RectTransform::StretchToParent() {
-    anchor_min = {0, 0};
-    anchor_max = {1, 1};
-    size_delta = {0, 0};
-    anchored_position = {0, 0};
+    SetAnchors({0, 0}, {1, 1});
+    SetSizeDelta({0, 0});
+    SetAnchoredPosition({0, 0});
 }
 
 Vec2 RectTransform::ParentSize() const {
@@ -32,7 +54,7 @@ Vec2 RectTransform::Size() const {
 }
 
 void RectTransform::SetSize(Vec2 size) {
-    size_delta = size - (anchor_max - anchor_min).Scaled(ParentSize());
+    SetSizeDelta(size - (anchor_max - anchor_min).Scaled(ParentSize()));
 }
 
 Rect RectTransform::LocalRect() const {
@@ -95,7 +117,7 @@ void RectTransform::SetWorldPosition(Vec2 world) {
         if (!parent_world.IsInvertible()) return;
         target = parent_world.Inverse().TransformPoint(world);
     }
-    anchored_position += target - PivotInParent();
+    SetAnchoredPosition(anchored_position + (target - PivotInParent()));
 }
 
 bool RectTransform::ContainsScreenPoint(Vec2 screen) const {

@@ -18,8 +18,8 @@
 //   - World space is screen pixels (Y up, origin bottom-left); the canvas at
 //     the root of a UI tree scales its tree to the window.
 //
-// The fields are public for reading and writing; the setters exist for call
-// sites that read better with them. Matrices are computed on demand (no
+// The fields are public for reading; writing goes through the setters.
+// Matrices are computed on demand (no
 // cached state to go stale); a renderer walking the tree top-down composes
 // LocalMatrix() onto its parent's matrix instead of calling WorldMatrix().
 
@@ -35,25 +35,33 @@ public:
     RectTransform(const RectTransform&) = delete;
     RectTransform& operator=(const RectTransform&) = delete;
 
-    Vec2 anchor_min{0.5f, 0.5f};
-    Vec2 anchor_max{0.5f, 0.5f};
-    Vec2 pivot{0.5f, 0.5f};
-    Vec2 anchored_position{0, 0};
-    Vec2 size_delta{100, 100};
-    Vec3 local_scale{1, 1, 1};
-    Vec3 local_euler{0, 0, 0};  // degrees; y is the card turn, z the in-plane rotation
+    // Read-only views of the placement. Writes go through the setters, which
+    // mark the scene changed (engine/core/scene_changes.h) when the value
+    // differs, so a still frame is known without looking at the tree.
+    const Vec2& anchor_min = anchor_min_;
+    const Vec2& anchor_max = anchor_max_;
+    const Vec2& pivot = pivot_;
+    const Vec2& anchored_position = anchored_position_;
+    const Vec2& size_delta = size_delta_;
+    const Vec3& local_scale = local_scale_;
+    const Vec3& local_euler = local_euler_;  // degrees; y is the card turn, z the in-plane rotation
 
-    void SetAnchorMin(Vec2 v) { anchor_min = v; }
-    void SetAnchorMax(Vec2 v) { anchor_max = v; }
+    void SetAnchorMin(Vec2 v);
+    void SetAnchorMax(Vec2 v);
     void SetAnchors(Vec2 min, Vec2 max) {
-        anchor_min = min;
-        anchor_max = max;
+        SetAnchorMin(min);
+        SetAnchorMax(max);
     }
-    void SetPivot(Vec2 v) { pivot = v; }
-    void SetAnchoredPosition(Vec2 v) { anchored_position = v; }
-    void SetSizeDelta(Vec2 v) { size_delta = v; }
-    void SetLocalScale(Vec3 v) { local_scale = v; }
-    void SetLocalEuler(Vec3 v) { local_euler = v; }
+    void SetPivot(Vec2 v);
+    void SetAnchoredPosition(Vec2 v);
+    void SetSizeDelta(Vec2 v);
+    void SetLocalScale(Vec3 v);
+    void SetLocalEuler(Vec3 v);
+    // One component of a vector, the others kept.
+    void SetAnchoredX(float x) { SetAnchoredPosition({x, anchored_position_.y}); }
+    void SetAnchoredY(float y) { SetAnchoredPosition({anchored_position_.x, y}); }
+    void SetScaleXY(float x, float y) { SetLocalScale({x, y, local_scale_.z}); }
+    void SetRotationZ(float degrees) { SetLocalEuler({local_euler_.x, local_euler_.y, degrees}); }
     // Stretches over the whole parent rectangle (anchors 0..1, no margins).
     void StretchToParent();
 
@@ -90,6 +98,13 @@ public:
 
 private:
     Object* owner_;
+    Vec2 anchor_min_{0.5f, 0.5f};
+    Vec2 anchor_max_{0.5f, 0.5f};
+    Vec2 pivot_{0.5f, 0.5f};
+    Vec2 anchored_position_{0, 0};
+    Vec2 size_delta_{100, 100};
+    Vec3 local_scale_{1, 1, 1};
+    Vec3 local_euler_{0, 0, 0};
 };
 
 }  // namespace engine

@@ -208,6 +208,7 @@ void World::BroadcastQuit() {
 }
 
 void World::DestroyNow(Object& object) {
+    SceneChanges::Mark();
     WalkGuard guard(*this);
     object.PropagateActive(true);
     object.SendDestroy();

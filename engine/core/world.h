@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/object.h"
+#include "engine/core/scene_changes.h"
 
 namespace engine {
 
@@ -117,7 +118,11 @@ private:
     void ApplyPending();
     void Queue(PendingOp op) { pending_.push_back(std::move(op)); }
     void QueueStart(Component& component);
-    void MarkOrderDirty() { order_dirty_ = true; }
+    // The tree's shape changed: the update order and the drawing both go stale.
+    void MarkOrderDirty() {
+        order_dirty_ = true;
+        SceneChanges::Mark();
+    }
     void RebuildUpdateList();
     void CollectUpdatable(Object& object);
     void DestroyNow(Object& object);

@@ -67,6 +67,7 @@ struct FillSettings {
     int origin = 0;
     float amount = 1;       // 0..1
     bool clockwise = true;  // radial fills only
+    friend bool operator==(const FillSettings&, const FillSettings&) = default;
 };
 
 // 9-slice border in local units (how wide each edge band is on screen) and

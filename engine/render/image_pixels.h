@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/scene_changes.h"
+
 namespace engine {
 
 class ImagePixels {
@@ -31,7 +33,10 @@ public:
     // textures are refreshed.
     std::vector<std::uint8_t>& MutableRgba() { return rgba_; }
     std::uint32_t Version() const { return version_; }
-    void BumpVersion() { ++version_; }
+    void BumpVersion() {
+        ++version_;
+        SceneChanges::Mark();
+    }
 
 private:
     ImagePixels(int width, int height, std::vector<std::uint8_t> rgba);

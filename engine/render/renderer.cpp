@@ -39,25 +39,112 @@ RenderTarget::~RenderTarget() {
     if (texture_ && !owner_.expired()) SDL_DestroyTexture(texture_);
 }
 
-std::unique_ptr<Renderer> Renderer::CreateForWindow(SDL_Window* window) {
+std::optional<WindowBackend> ParseWindowBackend(std::string_view name) {
+    if (name == "auto") return WindowBackend::Auto;
+    if (name == "gpu") return WindowBackend::Gpu;
+    if (name == "software") return WindowBackend::Software;
+    return std::nullopt;
+}
+
+namespace {
+
+// The OpenGL renderer string of the current context ("llvmpipe (LLVM 15...)").
+std::string GlRendererName() {
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = get ? get(kGlRenderer) : nullptr;
+    return name ? std::string(reinterpret_cast<const char*>(name)) : std::string();
+}
+
+// No GPU device node at all: any OpenGL here is drawn on the CPU, which is
+// known without loading a driver (that alone holds tens of megabytes).
+bool NoGpuDevice() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        if (entry.path().filename().string().starts_with("renderD")) return false;
+    }
+    return !std::filesystem::exists("/dev/nvidia0", ec);
+}
+
+bool IsCpuGl(const std::string& gl_renderer) {
+    for (const char* cpu : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"}) {
+        if (gl_renderer.find(cpu) != std::string::npos) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::unique_ptr<Renderer> Renderer::CreateForWindow(SDL_Window* window, WindowBackend backend) {
     if (!window) {
         Log::Error("Renderer: no window");
         return nullptr;
     }
     std::unique_ptr<Renderer> r(new Renderer());
     r->window_ = window;
-    r->renderer_ = SDL_CreateRenderer(
-        window, -1,
-        SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_PRESENTVSYNC);
-    if (!r->renderer_) {
-        Log::Warning(SdlError("Renderer: no hardware renderer, using software"));
-        r->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+#if defined(__linux__)
+    if (backend == WindowBackend::Auto && NoGpuDevice()) {
+        Log::Info("Renderer: no GPU device; using the software renderer");
+        backend = WindowBackend::Software;
+    }
+#endif
+    if (backend != WindowBackend::Software) {
+        r->renderer_ = SDL_CreateRenderer(
+            window, -1,
+            SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_PRESENTVSYNC);
+        if (!r->renderer_) Log::Warning(SdlError("Renderer: no GPU renderer, using software"));
+    }
+    if (r->renderer_ && backend == WindowBackend::Auto) {
+        SDL_RendererInfo info{};
+        const std::string gl = SDL_GetRendererInfo(r->renderer_, &info) == 0 && info.name &&
+                                       std::string_view(info.name).starts_with("opengl")
+                                   ? GlRendererName()
+                                   : std::string();
+        if (IsCpuGl(gl)) {
+            Log::Info("Renderer: OpenGL is drawn on the CPU (" + gl +
+                      "); using the software renderer");
+            SDL_DestroyRenderer(r->renderer_);
+            r->renderer_ = nullptr;
+        }
     }
     if (!r->renderer_) {
-        Log::Error(SdlError("Renderer: SDL_CreateRenderer"));
-        return nullptr;
+        if (!r->BindWindowSurface()) return nullptr;
+        Log::Info("Renderer: software, into the window surface");
+    } else {
+        SDL_RendererInfo info{};
+        if (SDL_GetRendererInfo(r->renderer_, &info) == 0 && info.name) {
+            Log::Info(std::string("Renderer: ") + info.name);
+        }
     }
     return r->Init() ? std::move(r) : nullptr;
+}
+
+bool Renderer::BindWindowSurface() {
+    // Left alone, SDL backs a window surface with a GPU renderer of its own
+    // (an OpenGL texture presented whole), which is the very thing this
+    // backend avoids: ask for the video driver's own framebuffer (X11 shared
+    // memory), where updating a few rectangles sends only those.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) {
+        Log::Error(SdlError("Renderer: SDL_GetWindowSurface"));
+        return false;
+    }
+    return BindSurface(surface, true);
+}
+
+void Renderer::PresentWindowSurface(const std::vector<PixelRect>* damage) {
+    if (!damage) {
+        SDL_UpdateWindowSurface(window_);
+        return;
+    }
+    std::vector<SDL_Rect> rects;
+    rects.reserve(damage->size());
+    for (const PixelRect& d : *damage) rects.push_back({d.x, d.y, d.w, d.h});
+    if (!rects.empty()) {
+        SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+    }
 }
 
 std::unique_ptr<Renderer> Renderer::CreateSoftware(int width, int height) {
@@ -78,7 +165,12 @@ bool Renderer::ResizeSoftware(int width, int height) {
         Log::Error(SdlError("Renderer: SDL_CreateRGBSurfaceWithFormat"));
         return false;
     }
-    if (renderer_) {
+    return BindSurface(surface, false);
+}
+
+bool Renderer::BindSurface(SDL_Surface* surface, bool window_owned) {
+    const bool rebinding = renderer_ != nullptr;
+    if (rebinding) {
         // The software renderer is bound to its surface; textures survive a
         // new renderer only if recreated, so the caches start again.
         texts_.reset();
@@ -86,21 +178,18 @@ bool Renderer::ResizeSoftware(int width, int height) {
         DropScaledTextures();
         alive_.reset();
         SDL_DestroyRenderer(renderer_);
-        SDL_FreeSurface(surface_);
-        surface_ = surface;
-        renderer_ = SDL_CreateSoftwareRenderer(surface_);
-        if (!renderer_ || !Init()) return false;
-    } else {
-        surface_ = surface;
-        renderer_ = SDL_CreateSoftwareRenderer(surface_);
-        if (!renderer_) {
-            Log::Error(SdlError("Renderer: SDL_CreateSoftwareRenderer"));
-            return false;
-        }
+    }
+    if (surface_ && !window_surface_) SDL_FreeSurface(surface_);
+    surface_ = surface;
+    window_surface_ = window_owned;
+    renderer_ = SDL_CreateSoftwareRenderer(surface_);
+    if (!renderer_) {
+        Log::Error(SdlError("Renderer: SDL_CreateSoftwareRenderer"));
+        return false;
     }
     has_last_ = false;
     dirty_ = true;
-    return true;
+    return !rebinding || Init();
 }
 
 bool Renderer::Init() {
@@ -111,8 +200,9 @@ bool Renderer::Init() {
     }
     texts_ = std::make_unique<TextCache>(renderer_, *fonts_);
     SDL_RendererInfo info{};
-    software_ = surface_ != nullptr || (SDL_GetRendererInfo(renderer_, &info) == 0 &&
-                                        (info.flags & SDL_RENDERER_SOFTWARE));
+    const bool have_info = SDL_GetRendererInfo(renderer_, &info) == 0;
+    software_ = surface_ != nullptr || (have_info && (info.flags & SDL_RENDERER_SOFTWARE));
+    vsync_ = !surface_ && have_info && (info.flags & SDL_RENDERER_PRESENTVSYNC);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     // Probe the premultiplied blend on a throw-away texture: the software
     // back end refuses custom blend modes.
@@ -133,10 +223,15 @@ Renderer::~Renderer() {
     DropScaledTextures();
     alive_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);  // frees every texture it made
-    if (surface_) SDL_FreeSurface(surface_);
+    if (surface_ && !window_surface_) SDL_FreeSurface(surface_);
 }
 
 int Renderer::Width() const {
+    if (window_surface_) {
+        int w = 0, h = 0;
+        SDL_GetWindowSizeInPixels(window_, &w, &h);
+        return w;
+    }
     if (surface_) return surface_->w;
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
@@ -144,6 +239,11 @@ int Renderer::Width() const {
 }
 
 int Renderer::Height() const {
+    if (window_surface_) {
+        int w = 0, h = 0;
+        SDL_GetWindowSizeInPixels(window_, &w, &h);
+        return h;
+    }
     if (surface_) return surface_->h;
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
@@ -806,6 +906,12 @@ void Renderer::Draw(const DrawList& list, const std::vector<PixelRect>* damage) 
 }
 
 bool Renderer::Render(const DrawList& list) {
+    // A resized window replaces its surface: bind to the new one.
+    if (window_surface_) {
+        int pw = 0, ph = 0;
+        SDL_GetWindowSizeInPixels(window_, &pw, &ph);
+        if ((pw != surface_->w || ph != surface_->h) && !BindWindowSurface()) return false;
+    }
     const int w = Width(), h = Height();
     if (w != last_width_ || h != last_height_) {
         dirty_ = true;
@@ -831,6 +937,7 @@ bool Renderer::Render(const DrawList& list) {
     // already shows them.
     dirty_ = false;
     if (!surface_) SDL_RenderPresent(renderer_);
+    if (window_surface_) PresentWindowSurface(limited ? &damage_ : nullptr);
     last_ = list;
     if (screen_only) {
         std::swap(last_units_, units_);

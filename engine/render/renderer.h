@@ -33,7 +33,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -59,15 +61,31 @@ private:
     std::weak_ptr<SDL_Renderer*> owner_;
 };
 
+// How the window is drawn: SDL's GPU renderer (OpenGL and the like), or
+// SDL's software renderer into the window's own surface, presenting only the
+// damaged rectangles. Auto takes the GPU renderer unless its OpenGL is itself
+// drawn on the CPU (llvmpipe, softpipe): that driver repaints the whole
+// window on every present, where the software renderer touches only what
+// changed and needs no driver memory.
+enum class WindowBackend { Auto, Gpu, Software };
+// "auto", "gpu", "software"; nothing for anything else.
+std::optional<WindowBackend> ParseWindowBackend(std::string_view name);
+
 class Renderer {
 public:
-    static std::unique_ptr<Renderer> CreateForWindow(SDL_Window* window);
+    static std::unique_ptr<Renderer> CreateForWindow(SDL_Window* window,
+                                                     WindowBackend backend = WindowBackend::Auto);
     static std::unique_ptr<Renderer> CreateSoftware(int width, int height);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
+    // Drawn by the CPU into a surface: headless, or the window's software backend.
     bool IsSoftware() const { return surface_ != nullptr; }
+    // The window is drawn through its own surface (the software backend).
+    bool DrawsWindowSurface() const { return window_surface_; }
+    // Whether presenting waits for the display's vertical blank.
+    bool PresentsWithVsync() const { return vsync_; }
     // Output size in pixels (the window's drawable size or the surface's).
     int Width() const;
     int Height() const;
@@ -95,6 +113,11 @@ public:
     bool Render(const DrawList& list);
     // The next Render draws even when its list is unchanged.
     void Invalidate() { dirty_ = true; }
+    // Whether the next Render must draw whatever its list (invalidated, a
+    // texture changed, nothing drawn yet, the output resized).
+    bool NeedsDraw() const {
+        return dirty_ || !has_last_ || Width() != last_width_ || Height() != last_height_;
+    }
     std::uint64_t FramesDrawn() const { return frames_drawn_; }
     std::uint64_t FramesSkipped() const { return frames_skipped_; }
 
@@ -173,8 +196,17 @@ private:
     static bool SameUnit(const DrawList& la, const DrawPass& pa, const Unit& a, const DrawList& lb,
                          const DrawPass& pb, const Unit& b);
 
+    // The window backend drawing into the window's surface: binds to the
+    // current surface (again after a resize, which replaces it).
+    bool BindWindowSurface();
+    // Draws into `surface` from now on (a new software renderer, caches
+    // restarted); the window owns it when window_owned, else this does.
+    bool BindSurface(SDL_Surface* surface, bool window_owned);
+    void PresentWindowSurface(const std::vector<PixelRect>* damage);
+
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;
+    bool window_surface_ = false;  // surface_ belongs to the window: never freed here
     SDL_Renderer* renderer_ = nullptr;
     std::shared_ptr<SDL_Renderer*> alive_;
     std::unique_ptr<FontLibrary> fonts_;
@@ -187,6 +219,7 @@ private:
     };
     std::unordered_map<std::uint64_t, CachedTexture> textures_;
     std::unordered_map<ScaledKey, ScaledTexture, ScaledKeyHash> scaled_;
+    bool vsync_ = false;
     bool software_ = false;  // blits instead of triangles where the result is the same
     bool damage_tracking_ = true;
     std::vector<Unit> units_, last_units_;  // screen pass of this and the last frame

@@ -1,6 +1,8 @@
 #include "engine/routine/routine.h"
 
+#include <algorithm>
 #include <exception>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,10 @@ struct Slot {
     std::uint64_t end_of_frame_pass = 0;  // end-of-frame pass count when it began waiting
     std::uint32_t generation = 1;
     int running = 0;  // > 0 while it is being resumed (it may be nested)
+    // Set while the step that a timed wait ended runs: that wait's clock and
+    // due time, which the next timed wait of the same clock counts from.
+    WaitKind carry_kind = WaitKind::Running;
+    double carry_due = 0;
     bool stop_requested = false;
     bool used = false;
 };
@@ -68,6 +74,7 @@ void RoutineScheduler::Resume(std::uint32_t index) {
     // Re-fetch: routines started meanwhile may have grown the table.
     Slot& slot = s.slots[index];
     --slot.running;
+    if (slot.running == 0) slot.carry_kind = WaitKind::Running;  // the step is over
     if (slot.running == 0 && (slot.stop_requested || slot.root.done())) Finish(index);
 }
 
@@ -139,23 +146,33 @@ std::coroutine_handle<> Routine::await_suspend(Handle awaiting) noexcept {
 
 // --- Waits -------------------------------------------------------------------
 
-void WaitInstruction::await_suspend(Routine::Handle awaiting) const noexcept {
+bool WaitInstruction::await_suspend(Routine::Handle awaiting) const noexcept {
     const std::uint32_t index = awaiting.promise().slot;
-    if (index == 0) return;  // not driven by the scheduler; never resumed
+    if (index == 0) return true;  // not driven by the scheduler; never resumed
     Slot& slot = Sched().slots[index];
     const FrameClock& clock = FrameClock::Get();
+    const WaitKind timed = kind == Kind::Seconds           ? WaitKind::Seconds
+                           : kind == Kind::SecondsRealtime ? WaitKind::SecondsRealtime
+                                                           : WaitKind::Running;
+    const bool carried = timed != WaitKind::Running && slot.carry_kind == timed;
+    if (carried &&
+        slot.carry_due + seconds <= (timed == WaitKind::Seconds ? clock.time : clock.realtime)) {
+        slot.carry_due += seconds;  // already over: the step goes on
+        return false;
+    }
+    // Counts from where the last wait was due when carried, else from now.
+    const double from =
+        carried ? slot.carry_due : (timed == WaitKind::Seconds ? clock.time : clock.realtime);
+    slot.carry_kind = WaitKind::Running;
     slot.leaf = awaiting;
     slot.frame = clock.frame_count;
     slot.end_of_frame_pass = Sched().end_of_frame_passes;
     slot.condition = nullptr;
     switch (kind) {
         case Kind::Seconds:
-            slot.kind = WaitKind::Seconds;
-            slot.due = clock.time + seconds;
-            break;
         case Kind::SecondsRealtime:
-            slot.kind = WaitKind::SecondsRealtime;
-            slot.due = clock.realtime + seconds;
+            slot.kind = timed;
+            slot.due = from + seconds;
             break;
         case Kind::NextFrame: slot.kind = WaitKind::NextFrame; break;
         case Kind::EndOfFrame: slot.kind = WaitKind::EndOfFrame; break;
@@ -168,6 +185,7 @@ void WaitInstruction::await_suspend(Routine::Handle awaiting) const noexcept {
             slot.condition = condition ? &condition : nullptr;
             break;
     }
+    return true;
 }
 
 // --- Scheduler ---------------------------------------------------------------
@@ -283,7 +301,14 @@ void RoutineScheduler::RunWaits() {
             case WaitKind::EndOfFrame: break;
         }
         // The condition may have stopped this very routine.
-        if (ready && s.slots[i].used && !s.slots[i].stop_requested) Resume(i);
+        if (ready && s.slots[i].used && !s.slots[i].stop_requested) {
+            if (s.slots[i].kind == WaitKind::Seconds ||
+                s.slots[i].kind == WaitKind::SecondsRealtime) {
+                s.slots[i].carry_kind = s.slots[i].kind;
+                s.slots[i].carry_due = s.slots[i].due;
+            }
+            Resume(i);
+        }
     }
 }
 
@@ -298,6 +323,27 @@ void RoutineScheduler::RunEndOfFrame() {
         if (!HostCanStep(slot)) continue;
         Resume(i);
     }
+}
+
+RoutineScheduler::Due RoutineScheduler::NextDue() {
+    Due due;
+    due.scaled = std::numeric_limits<double>::infinity();
+    due.realtime = std::numeric_limits<double>::infinity();
+    const Scheduler& s = Sched();
+    for (std::uint32_t i = 1; i < s.slots.size(); ++i) {
+        const Slot& slot = s.slots[i];
+        if (!slot.used || slot.running > 0 || slot.stop_requested || !HostCanStep(slot)) continue;
+        switch (slot.kind) {
+            case WaitKind::Seconds: due.scaled = std::min(due.scaled, slot.due); break;
+            case WaitKind::SecondsRealtime: due.realtime = std::min(due.realtime, slot.due); break;
+            case WaitKind::Running: break;
+            case WaitKind::NextFrame:
+            case WaitKind::EndOfFrame:
+            case WaitKind::Until:
+            case WaitKind::While: due.next_frame = true; break;
+        }
+    }
+    return due;
 }
 
 void RoutineScheduler::StopAll() {

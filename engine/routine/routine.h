@@ -10,7 +10,7 @@
 //   }
 //   host->StartRoutine(Blink(lamp->GetHandle(), 0.5f));
 //
-// Waits, each resumed no earlier than the next frame:
+// Waits, each resumed no earlier than the next frame, except as below:
 //   WaitForSeconds(s)          scaled time: never ends while the time scale is 0
 //   WaitForSecondsRealtime(s)  real time since start-up, ignores the time scale
 //   NextFrame()                the Routines phase of the next frame
@@ -20,6 +20,13 @@
 //   WaitUntil(f) / WaitWhile(f)  checked once per frame in the Routines phase
 //   co_await OtherRoutine(...) runs it at once up to its first wait; the
 //                              caller goes on in the same step it finishes
+//
+// Timed waits in a row keep their overshoot: a wait of the same clock begun
+// in the step that a timed wait ended counts from that wait's due time, not
+// from the frame's time, so a run of short waits totals its nominal time
+// rather than a whole frame each; when that due time has already passed, the
+// routine goes on in the same step. A wait begun any other way counts from
+// now and never ends early.
 //
 // StartRoutine runs the routine synchronously up to its first wait. A routine
 // ends when it returns, when it is stopped, or when its host is destroyed or
@@ -104,7 +111,8 @@ struct WaitInstruction {
     std::function<bool()> condition;
 
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle awaiting) const noexcept;
+    // False (go on at once) for a timed wait whose carried due time has passed.
+    bool await_suspend(Routine::Handle awaiting) const noexcept;
     void await_resume() const noexcept {}
 };
 
@@ -176,6 +184,15 @@ public:
     static int RunningCount();
     // Ends every routine (App teardown).
     static void StopAll();
+    // How the Routines phase stands for the loop's sleep: whether some routine
+    // must be looked at next frame (a frame wait, a condition), and the
+    // earliest due time of the timed waits on each clock (infinity: none).
+    struct Due {
+        bool next_frame = false;
+        double scaled = 0;    // engine time (FrameClock::time)
+        double realtime = 0;  // FrameClock::realtime
+    };
+    static Due NextDue();
 
 private:
     friend class Behaviour;

@@ -42,7 +42,7 @@ void SkeletonAnimation::BuildRig(const SpriteLookup& sprites) {
         Graphic* graphic = nullptr;
         if (a.kind == SkeletonAttachment::Kind::Sprite) {
             auto* image = object->AddComponent<Image>();
-            image->sprite = sprites ? sprites(a.sprite) : nullptr;
+            image->SetSprite(sprites ? sprites(a.sprite) : nullptr);
             if (!image->sprite) {
                 Log::Warning("Skeleton: missing sprite \"" + a.sprite + "\" on bone \"" +
                              source.name + "\"; it draws as its colour");
@@ -55,21 +55,21 @@ void SkeletonAnimation::BuildRig(const SpriteLookup& sprites) {
             graphic = image;
         } else if (a.kind == SkeletonAttachment::Kind::Text) {
             auto* text = object->AddComponent<Text>();
-            text->text = a.text;
+            text->SetText(a.text);
             text->localization_key = a.localization_key;
-            text->font = a.font;
-            text->font_size = a.font_size;
+            text->SetFont(a.font);
+            text->SetFontSize(a.font_size);
             // A longer translation shrinks to its box instead of spilling out.
-            text->best_fit = true;
-            text->max_size = a.font_size;
-            text->min_size = std::max(1, a.font_size / 2);
-            text->alignment = TextAnchor::MiddleCenter;
-            text->wrap = false;
+            text->SetBestFit(true);
+            text->SetMaxSize(a.font_size);
+            text->SetMinSize(std::max(1, a.font_size / 2));
+            text->SetAlignment(TextAnchor::MiddleCenter);
+            text->SetWrap(false);
             rect.SetSizeDelta(a.size);
             graphic = text;
         }
         if (graphic) {
-            graphic->color = a.color;
+            graphic->SetColor(a.color);
             graphic->raycast_target = false;
             bone.graphic_ = Handle<Graphic>(graphic);
         }
@@ -191,11 +191,11 @@ void SkeletonAnimation::Apply() {
         if (!object) continue;
         RectTransform& rect = object->Rect();
         rect.SetAnchoredPosition(pose.position);
-        rect.local_euler.z = pose.rotation;
-        rect.local_scale = {pose.scale.x, pose.scale.y, 1};
+        rect.SetRotationZ(pose.rotation);
+        rect.SetLocalScale({pose.scale.x, pose.scale.y, 1});
         if (Graphic* g = bone.graphic_.Get()) {
             const float base = data_->bones[i].attachment.color.a;
-            g->color.a = pose.alpha ? *pose.alpha * base : base;
+            g->SetColorAlpha(pose.alpha ? *pose.alpha * base : base);
         }
     }
 }

@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <typeinfo>
 #include <vector>
@@ -152,6 +153,19 @@ Property Field(F T::*member) {
             [member](const Component& c) { return WriteValue(dynamic_cast<const T&>(c).*member); }};
 }
 
+// A field kept behind a setter (so a change marks the scene): written
+// through `set`, read through `get` (a callable taking const T&).
+template <class T, class F, class G>
+Property Field(void (T::*set)(F), G get) {
+    return {[set](Component& c, const nlohmann::json& v, TemplateContext&) {
+                std::remove_cvref_t<F> value{};
+                if (!ReadValue(v, value)) return false;
+                (dynamic_cast<T&>(c).*set)(value);
+                return true;
+            },
+            [get](const Component& c) { return WriteValue(get(dynamic_cast<const T&>(c))); }};
+}
+
 // An enum field written by name.
 template <class T, class E>
 Property Enum(E T::*member, std::vector<std::pair<std::string, E>> names) {
@@ -167,6 +181,28 @@ Property Enum(E T::*member, std::vector<std::pair<std::string, E>> names) {
             },
             [member, names](const Component& c) {
                 const E value = dynamic_cast<const T&>(c).*member;
+                for (const auto& [name, e] : names) {
+                    if (e == value) return nlohmann::json(name);
+                }
+                return nlohmann::json();
+            }};
+}
+
+// An enum field behind a setter, written by name.
+template <class T, class E, class G>
+Property Enum(void (T::*set)(E), G get, std::vector<std::pair<std::string, E>> names) {
+    return {[set, names](Component& c, const nlohmann::json& v, TemplateContext&) {
+                if (!v.is_string()) return false;
+                for (const auto& [name, value] : names) {
+                    if (v.get<std::string>() == name) {
+                        (dynamic_cast<T&>(c).*set)(value);
+                        return true;
+                    }
+                }
+                return false;
+            },
+            [get, names](const Component& c) {
+                const E value = get(dynamic_cast<const T&>(c));
                 for (const auto& [name, e] : names) {
                     if (e == value) return nlohmann::json(name);
                 }
@@ -192,6 +228,25 @@ Property SpriteRef(std::shared_ptr<const Sprite> T::*member) {
             },
             [member](const Component& c) {
                 const auto& sprite = dynamic_cast<const T&>(c).*member;
+                return sprite ? nlohmann::json(sprite->name) : nlohmann::json();
+            }};
+}
+template <class T, class G>
+Property SpriteRef(void (T::*set)(std::shared_ptr<const Sprite>), G get) {
+    return {[set](Component& c, const nlohmann::json& v, TemplateContext& ctx) {
+                if (v.is_null()) {
+                    (dynamic_cast<T&>(c).*set)(nullptr);
+                    return true;
+                }
+                if (!v.is_string()) return false;
+                const std::string name = v.get<std::string>();
+                auto sprite = ctx.Resolver() ? ctx.Resolver()->FindSprite(name) : nullptr;
+                if (!sprite) ctx.Error("missing sprite \"" + name + "\"");
+                (dynamic_cast<T&>(c).*set)(sprite);
+                return true;
+            },
+            [get](const Component& c) {
+                const auto& sprite = get(dynamic_cast<const T&>(c));
                 return sprite ? nlohmann::json(sprite->name) : nlohmann::json();
             }};
 }

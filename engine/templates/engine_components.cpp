@@ -57,22 +57,22 @@ Property FillProperty() {
                     {"radial180", FillMethod::Radial180},
                     {"radial360", FillMethod::Radial360}};
                 bool ok = true;
+                FillSettings fill = image.fill;
                 if (v.contains("method")) {
                     ok = false;
                     for (const auto& [name, m] : kMethods) {
                         if (v["method"] == name) {
-                            image.fill.method = m;
+                            fill.method = m;
                             ok = true;
                         }
                     }
                 }
-                if (v.contains("origin"))
-                    ok = props::ReadValue(v["origin"], image.fill.origin) && ok;
-                if (v.contains("amount"))
-                    ok = props::ReadValue(v["amount"], image.fill.amount) && ok;
+                if (v.contains("origin")) ok = props::ReadValue(v["origin"], fill.origin) && ok;
+                if (v.contains("amount")) ok = props::ReadValue(v["amount"], fill.amount) && ok;
                 if (v.contains("clockwise")) {
-                    ok = props::ReadValue(v["clockwise"], image.fill.clockwise) && ok;
+                    ok = props::ReadValue(v["clockwise"], fill.clockwise) && ok;
                 }
+                image.SetFill(fill);
                 return ok;
             },
             [](const Component& c) {
@@ -105,7 +105,7 @@ Property PaddingProperty() {
 
 template <class T>
 std::map<std::string, Property> GraphicProps(std::map<std::string, Property> more) {
-    more["color"] = Field<T>(static_cast<Color T::*>(&T::color));
+    more["color"] = Field(&Graphic::SetColor, [](const Graphic& g) { return g.color; });
     more["raycast_target"] = Field<T>(static_cast<bool T::*>(&T::raycast_target));
     return more;
 }
@@ -147,76 +147,105 @@ std::map<std::string, Property> SelectableProps(std::map<std::string, Property> 
 void RegisterEngineComponents(ComponentRegistry& r) {
     r.Register<Canvas>(
         "Canvas",
-        {{"render_mode", Enum(&Canvas::render_mode, {{"overlay", RenderMode::ScreenSpaceOverlay},
-                                                     {"camera", RenderMode::ScreenSpaceCamera},
-                                                     {"world", RenderMode::WorldSpace}})},
-         {"sorting_order", Field(&Canvas::sorting_order)},
-         {"override_sorting", Field(&Canvas::override_sorting)}});
+        {{"render_mode", Enum(&Canvas::SetRenderMode, [](const Canvas& c) { return c.render_mode; },
+                              {{"overlay", RenderMode::ScreenSpaceOverlay},
+                               {"camera", RenderMode::ScreenSpaceCamera},
+                               {"world", RenderMode::WorldSpace}})},
+         {"sorting_order",
+          Field(&Canvas::SetSortingOrder, [](const Canvas& c) { return c.sorting_order; })},
+         {"override_sorting",
+          Field(&Canvas::SetOverrideSorting, [](const Canvas& c) { return c.override_sorting; })}});
     r.Register<CanvasScaler>(
         "CanvasScaler",
-        {{"scale_mode", Enum(&CanvasScaler::scale_mode,
-                             {{"constant_pixel_size", ScaleMode::ConstantPixelSize},
-                              {"scale_with_screen_size", ScaleMode::ScaleWithScreenSize}})},
-         {"reference_resolution", Field(&CanvasScaler::reference_resolution)},
-         {"match_mode", Enum(&CanvasScaler::match_mode,
-                             {{"match_width_or_height", ScreenMatchMode::MatchWidthOrHeight},
-                              {"expand", ScreenMatchMode::Expand},
-                              {"shrink", ScreenMatchMode::Shrink}})},
-         {"match", Field(&CanvasScaler::match)},
-         {"scale_factor", Field(&CanvasScaler::scale_factor)}});
-    r.Register<CanvasGroup>("CanvasGroup",
-                            {{"alpha", Field(&CanvasGroup::alpha)},
-                             {"interactable", Field(&CanvasGroup::interactable)},
-                             {"blocks_raycasts", Field(&CanvasGroup::blocks_raycasts)},
-                             {"ignore_parent_groups", Field(&CanvasGroup::ignore_parent_groups)}});
+        {{"scale_mode",
+          Enum(&CanvasScaler::SetScaleMode, [](const CanvasScaler& c) { return c.scale_mode; },
+               {{"constant_pixel_size", ScaleMode::ConstantPixelSize},
+                {"scale_with_screen_size", ScaleMode::ScaleWithScreenSize}})},
+         {"reference_resolution",
+          Field(&CanvasScaler::SetReferenceResolution,
+                [](const CanvasScaler& c) { return c.reference_resolution; })},
+         {"match_mode",
+          Enum(&CanvasScaler::SetMatchMode, [](const CanvasScaler& c) { return c.match_mode; },
+               {{"match_width_or_height", ScreenMatchMode::MatchWidthOrHeight},
+                {"expand", ScreenMatchMode::Expand},
+                {"shrink", ScreenMatchMode::Shrink}})},
+         {"match", Field(&CanvasScaler::SetMatch, [](const CanvasScaler& c) { return c.match; })},
+         {"scale_factor", Field(&CanvasScaler::SetScaleFactor,
+                                [](const CanvasScaler& c) { return c.scale_factor; })}});
+    r.Register<CanvasGroup>(
+        "CanvasGroup",
+        {{"alpha", Field(&CanvasGroup::SetAlpha, [](const CanvasGroup& c) { return c.alpha; })},
+         {"interactable", Field(&CanvasGroup::interactable)},
+         {"blocks_raycasts", Field(&CanvasGroup::SetBlocksRaycasts,
+                                   [](const CanvasGroup& c) { return c.blocks_raycasts; })},
+         {"ignore_parent_groups",
+          Field(&CanvasGroup::SetIgnoreParentGroups,
+                [](const CanvasGroup& c) { return c.ignore_parent_groups; })}});
     r.Register<RectMask2D>("RectMask2D", {});
     r.Register<GraphicRaycaster>("GraphicRaycaster", {});
     r.Register<Image>(
-        "Image", GraphicProps<Image>(
-                     {{"sprite", SpriteRef(&Image::sprite)},
-                      {"image_type", Enum(&Image::type, {{"simple", ImageType::Simple},
-                                                         {"sliced", ImageType::Sliced},
-                                                         {"tiled", ImageType::Tiled},
-                                                         {"filled", ImageType::Filled}})},
-                      {"preserve_aspect", Field(&Image::preserve_aspect)},
-                      {"fill_center", Field(&Image::fill_center)},
-                      {"fill", FillProperty()},
-                      {"gray_mode", Enum(&Image::gray_mode, {{"none", GrayMode::None},
-                                                             {"desaturate", GrayMode::Desaturate},
-                                                             {"tint", GrayMode::Tint}})},
-                      {"gray_tint", Field(&Image::gray_tint)},
-                      {"pixels_per_unit_multiplier", Field(&Image::pixels_per_unit_multiplier)}}));
+        "Image",
+        GraphicProps<Image>(
+            {{"sprite", SpriteRef(&Image::SetSprite, [](const Image& c) { return c.sprite; })},
+             {"image_type", Enum(&Image::SetType, [](const Image& c) { return c.type; },
+                                 {{"simple", ImageType::Simple},
+                                  {"sliced", ImageType::Sliced},
+                                  {"tiled", ImageType::Tiled},
+                                  {"filled", ImageType::Filled}})},
+             {"preserve_aspect",
+              Field(&Image::SetPreserveAspect, [](const Image& c) { return c.preserve_aspect; })},
+             {"fill_center",
+              Field(&Image::SetFillCenter, [](const Image& c) { return c.fill_center; })},
+             {"fill", FillProperty()},
+             {"gray_mode", Enum(&Image::SetGrayMode, [](const Image& c) { return c.gray_mode; },
+                                {{"none", GrayMode::None},
+                                 {"desaturate", GrayMode::Desaturate},
+                                 {"tint", GrayMode::Tint}})},
+             {"gray_tint", Field(&Image::SetGrayTint, [](const Image& c) { return c.gray_tint; })},
+             {"pixels_per_unit_multiplier",
+              Field(&Image::SetPixelsPerUnitMultiplier,
+                    [](const Image& c) { return c.pixels_per_unit_multiplier; })}}));
     r.Register<RawImage>("RawImage", GraphicProps<RawImage>({}));
     r.Register<EmptyGraphic>("EmptyGraphic", GraphicProps<EmptyGraphic>({}));
     r.Register<Text>(
-        "Text", GraphicProps<Text>(
-                    {{"text", Field(&Text::text)},
-                     {"font",
-                      {[](Component& c, const Json& v, TemplateContext& ctx) {
-                           if (!v.is_string()) return false;
-                           const std::string name = v.get<std::string>();
-                           if (ctx.Resolver() && !ctx.Resolver()->HasFont(name)) {
-                               ctx.Warn("no font \"" + name + "\"; the default font is used");
-                           }
-                           dynamic_cast<Text&>(c).font = name;
-                           return true;
-                       },
-                       [](const Component& c) { return Json(dynamic_cast<const Text&>(c).font); }}},
-                     {"font_size", Field(&Text::font_size)},
-                     {"alignment", Enum(&Text::alignment, kAnchors)},
-                     {"wrap", Field(&Text::wrap)},
-                     {"line_spacing", Field(&Text::line_spacing)},
-                     {"rich_text", Field(&Text::rich_text)},
-                     {"best_fit", Field(&Text::best_fit)},
-                     {"min_size", Field(&Text::min_size)},
-                     {"max_size", Field(&Text::max_size)},
-                     {"outline", Field(&Text::outline_enabled)},
-                     {"outline_color", Field(&Text::outline_color)},
-                     {"outline_width", Field(&Text::outline_width)},
-                     {"shadow", Field(&Text::shadow_enabled)},
-                     {"shadow_color", Field(&Text::shadow_color)},
-                     {"shadow_offset", Field(&Text::shadow_offset)},
-                     {"localization_key", Field(&Text::localization_key)}}));
+        "Text",
+        GraphicProps<Text>(
+            {{"text", Field(&Text::SetText, [](const Text& c) { return c.text; })},
+             {"font",
+              {[](Component& c, const Json& v, TemplateContext& ctx) {
+                   if (!v.is_string()) return false;
+                   const std::string name = v.get<std::string>();
+                   if (ctx.Resolver() && !ctx.Resolver()->HasFont(name)) {
+                       ctx.Warn("no font \"" + name + "\"; the default font is used");
+                   }
+                   dynamic_cast<Text&>(c).SetFont(name);
+                   return true;
+               },
+               [](const Component& c) { return Json(dynamic_cast<const Text&>(c).font); }}},
+             {"font_size", Field(&Text::SetFontSize, [](const Text& c) { return c.font_size; })},
+             {"alignment",
+              Enum(
+                  &Text::SetAlignment, [](const Text& c) { return c.alignment; }, kAnchors)},
+             {"wrap", Field(&Text::SetWrap, [](const Text& c) { return c.wrap; })},
+             {"line_spacing",
+              Field(&Text::SetLineSpacing, [](const Text& c) { return c.line_spacing; })},
+             {"rich_text", Field(&Text::SetRichText, [](const Text& c) { return c.rich_text; })},
+             {"best_fit", Field(&Text::SetBestFit, [](const Text& c) { return c.best_fit; })},
+             {"min_size", Field(&Text::SetMinSize, [](const Text& c) { return c.min_size; })},
+             {"max_size", Field(&Text::SetMaxSize, [](const Text& c) { return c.max_size; })},
+             {"outline",
+              Field(&Text::SetOutlineEnabled, [](const Text& c) { return c.outline_enabled; })},
+             {"outline_color",
+              Field(&Text::SetOutlineColor, [](const Text& c) { return c.outline_color; })},
+             {"outline_width",
+              Field(&Text::SetOutlineWidth, [](const Text& c) { return c.outline_width; })},
+             {"shadow",
+              Field(&Text::SetShadowEnabled, [](const Text& c) { return c.shadow_enabled; })},
+             {"shadow_color",
+              Field(&Text::SetShadowColor, [](const Text& c) { return c.shadow_color; })},
+             {"shadow_offset",
+              Field(&Text::SetShadowOffset, [](const Text& c) { return c.shadow_offset; })},
+             {"localization_key", Field(&Text::localization_key)}}));
     r.Register<Button>("Button", SelectableProps<Button>({}));
     r.Register<Toggle>(
         "Toggle",

@@ -36,13 +36,22 @@ void ReadRect(RectTransform& rt, const nlohmann::json& rect, TemplateContext& ct
             ctx.Warn("unknown rect key \"" + key + "\"");
         }
     }
-    vec2("anchor_min", rt.anchor_min);
-    vec2("anchor_max", rt.anchor_max);
-    vec2("pivot", rt.pivot);
-    vec2("position", rt.anchored_position);
-    vec2("size", rt.size_delta);
-    vec3("scale", rt.local_scale);
-    vec3("rotation", rt.local_euler);
+    Vec2 anchor_min = rt.anchor_min, anchor_max = rt.anchor_max, pivot = rt.pivot;
+    Vec2 position = rt.anchored_position, size = rt.size_delta;
+    Vec3 scale = rt.local_scale, rotation = rt.local_euler;
+    vec2("anchor_min", anchor_min);
+    vec2("anchor_max", anchor_max);
+    vec2("pivot", pivot);
+    vec2("position", position);
+    vec2("size", size);
+    vec3("scale", scale);
+    vec3("rotation", rotation);
+    rt.SetAnchors(anchor_min, anchor_max);
+    rt.SetPivot(pivot);
+    rt.SetAnchoredPosition(position);
+    rt.SetSizeDelta(size);
+    rt.SetLocalScale(scale);
+    rt.SetLocalEuler(rotation);
 }
 
 }  // namespace

@@ -21,13 +21,13 @@ void Canvas::FitToScreen(float screen_width, float screen_height) {
     if (render_mode == RenderMode::WorldSpace && !target) return;
     RectTransform& rect = Rect();
     const float s = target ? 1.0f : scale_factor_;
-    rect.anchor_min = {0.5f, 0.5f};
-    rect.anchor_max = {0.5f, 0.5f};
-    rect.pivot = {0.5f, 0.5f};
-    rect.size_delta = {screen_width / s, screen_height / s};
-    rect.anchored_position = {screen_width * 0.5f, screen_height * 0.5f};
-    rect.local_scale = {s, s, 1};
-    rect.local_euler = {0, 0, 0};
+    rect.SetAnchorMin({0.5f, 0.5f});
+    rect.SetAnchorMax({0.5f, 0.5f});
+    rect.SetPivot({0.5f, 0.5f});
+    rect.SetSizeDelta({screen_width / s, screen_height / s});
+    rect.SetAnchoredPosition({screen_width * 0.5f, screen_height * 0.5f});
+    rect.SetLocalScale({s, s, 1});
+    rect.SetLocalEuler({0, 0, 0});
 }
 
 float CanvasScaler::FactorFor(float screen_width, float screen_height) const {

@@ -1,6 +1,8 @@
 #include "engine/ui/layout.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "engine/core/object.h"
 #include "engine/ui/text.h"
@@ -10,15 +12,16 @@ namespace {
 
 // Puts a child's rect with its top-left corner at (x, y) below the parent's
 // top-left corner (y grows downwards), with the given size.
-void PlaceChild(Object* child, float x, float y, std::optional<float> w, std::optional<float> h) {
+// A NaN width or height keeps the child's own.
+void PlaceChild(Object* child, float x, float y, float w, float h) {
     RectTransform& rt = child->Rect();
     Vec2 size = rt.Size();
-    rt.anchor_min = {0, 1};
-    rt.anchor_max = {0, 1};
-    if (w) size.x = *w;
-    if (h) size.y = *h;
-    rt.size_delta = size;
-    rt.anchored_position = {x + rt.pivot.x * size.x, -(y + (1 - rt.pivot.y) * size.y)};
+    rt.SetAnchorMin({0, 1});
+    rt.SetAnchorMax({0, 1});
+    if (!std::isnan(w)) size.x = w;
+    if (!std::isnan(h)) size.y = h;
+    rt.SetSizeDelta(size);
+    rt.SetAnchoredPosition({x + rt.pivot.x * size.x, -(y + (1 - rt.pivot.y) * size.y)});
 }
 
 float AlignOffset(TextAnchor anchor, bool horizontal, float free_space) {
@@ -139,12 +142,11 @@ void HorizontalOrVerticalLayoutGroup::Arrange(Renderer* renderer) {
                             AlignOffset(child_alignment, !horizontal, cross_free);
         // Inside its slot the child sits by the group's alignment too.
         const float in_slot = AlignOffset(child_alignment, horizontal, slot[i] - along_sizes[i]);
-        const std::optional<float> w =
-            horizontal ? (control_along ? std::optional(along_sizes[i]) : std::nullopt)
-                       : (control_across ? std::optional(across_sizes[i]) : std::nullopt);
-        const std::optional<float> h =
-            horizontal ? (control_across ? std::optional(across_sizes[i]) : std::nullopt)
-                       : (control_along ? std::optional(along_sizes[i]) : std::nullopt);
+        constexpr float keep = std::numeric_limits<float>::quiet_NaN();
+        const float w = horizontal ? (control_along ? along_sizes[i] : keep)
+                                   : (control_across ? across_sizes[i] : keep);
+        const float h = horizontal ? (control_across ? across_sizes[i] : keep)
+                                   : (control_along ? along_sizes[i] : keep);
         if (horizontal) {
             PlaceChild(children[i], pos + in_slot, cross, w, h);
         } else {

@@ -5,6 +5,7 @@
 
 #include "engine/core/frame_clock.h"
 #include "engine/core/object.h"
+#include "engine/core/scene_changes.h"
 #include "engine/ui/ui_system.h"
 
 namespace engine {
@@ -48,6 +49,8 @@ void ParticleEmitter::Emit(int count) {
 
 void ParticleEmitter::Simulate(float dt) {
     if (!(dt > 0)) return;
+    // Live particles move every frame: the frame is not still.
+    if (playing_ || !particles_.empty()) SceneChanges::Mark();
     if (playing_) {
         if (!burst_done_ && burst_count > 0) Emit(burst_count);
         burst_done_ = true;

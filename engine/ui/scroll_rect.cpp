@@ -104,7 +104,7 @@ void ScrollRect::SetContentPosition(Vec2 position) {
     Vec2 p = c->Rect().anchored_position;
     if (horizontal) p.x = position.x;
     if (vertical) p.y = position.y;
-    c->Rect().anchored_position = p;
+    c->Rect().SetAnchoredPosition(p);
 }
 
 Vec2 ScrollRect::ScreenToViewVector(Vec2 screen_delta) {
@@ -234,7 +234,7 @@ void ScrollRect::SetNormalizedPosition(Vec2 position) {
     if (horizontal && free_x > 0)
         p.x += (vb.x - cb.x) - std::clamp(position.x, 0.0f, 1.0f) * free_x;
     if (vertical && free_y > 0) p.y += (vb.y - cb.y) - std::clamp(position.y, 0.0f, 1.0f) * free_y;
-    c->Rect().anchored_position = p;
+    c->Rect().SetAnchoredPosition(p);
     velocity_ = {0, 0};
 }
 

@@ -9,7 +9,9 @@ namespace engine {
 std::unique_ptr<UiRuntime> UiRuntime::Attach(App& app) {
     std::unique_ptr<Renderer> renderer =
         app.Window()
-            ? Renderer::CreateForWindow(app.Window())
+            ? Renderer::CreateForWindow(
+                  app.Window(),
+                  ParseWindowBackend(app.Options().renderer).value_or(WindowBackend::Auto))
             : Renderer::CreateSoftware(app.Options().logical_width, app.Options().logical_height);
     if (!renderer) {
         Log::Error("UiRuntime: no renderer; the UI will not be drawn");
@@ -32,14 +34,29 @@ UiRuntime::UiRuntime(App& app, std::unique_ptr<Renderer> renderer)
         }
         if (!events.empty()) events_.Process(app_.GetWorld(), events);
     });
-    render_hook_ =
-        app_.AddPhaseHook(FramePhase::Render, [this] { ui_.RenderFrame(app_.GetWorld()); });
+    render_hook_ = app_.AddPhaseHook(FramePhase::Render, [this] {
+        const std::uint64_t before = ui_.FramesBuilt();
+        const bool drew = ui_.RenderFrame(app_.GetWorld());
+        built_last_frame_ = ui_.FramesBuilt() != before;
+        if (drew && !first_frame_logged_) {
+            first_frame_logged_ = true;  // start-up can be read from the log
+            Log::Info("First frame drawn");
+        }
+        app_.NotePresent(drew && renderer_->PresentsWithVsync());
+    });
+    // A frame that changed something is likely followed by another (an
+    // animation written in Update): frames keep coming until one is still.
+    busy_check_ =
+        app_.AddBusyCheck([this] { return built_last_frame_ || ui_.NeedsBuild(app_.GetWorld()); });
     app_.SetFrameSaver([this](const std::string& path) { return renderer_->SavePng(path); });
+    exposed_ = app_.Exposed().AddListener([this] { renderer_->Invalidate(); });
 }
 
 UiRuntime::~UiRuntime() {
     app_.RemovePhaseHook(input_hook_);
     app_.RemovePhaseHook(render_hook_);
+    app_.RemovePhaseHook(busy_check_);
+    app_.Exposed().RemoveListener(exposed_);
     app_.SetFrameSaver(nullptr);
     if (UiSystem::Current() == &ui_) UiSystem::SetCurrent(nullptr);
     if (EventSystem::Current() == &events_) EventSystem::SetCurrent(nullptr);

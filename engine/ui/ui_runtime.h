@@ -32,7 +32,10 @@ private:
     std::unique_ptr<Renderer> renderer_;
     UiSystem ui_;
     EventSystem events_;
-    ListenerToken input_hook_ = 0, render_hook_ = 0;
+    ListenerToken input_hook_ = 0, render_hook_ = 0, busy_check_ = 0;
+    bool built_last_frame_ = false;
+    bool first_frame_logged_ = false;
+    ListenerToken exposed_ = 0;
 };
 
 }  // namespace engine

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
+#include "engine/base/log.h"
 #include "engine/core/object.h"
+#include "engine/core/scene_changes.h"
 #include "engine/core/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
@@ -244,9 +247,17 @@ void UiSystem::DrawCanvas(const Entry& entry, DrawList& out, float screen_h) {
     out.SetClip(std::nullopt);
 }
 
+void UiSystem::SettleLayout(World& world) {
+    for (int pass = 0; pass < 3; ++pass) {
+        const std::uint64_t before = SceneChanges::Count();
+        UpdateCanvases(world);
+        if (SceneChanges::Count() == before) break;
+    }
+}
+
 void UiSystem::BuildFrame(World& world, DrawList& out) {
     out.Clear();
-    UpdateCanvases(world);
+    SettleLayout(world);
     // Reused from frame to frame so a steady frame does not allocate it.
     std::vector<Entry>& entries = frame_entries_;
     entries.clear();
@@ -255,6 +266,7 @@ void UiSystem::BuildFrame(World& world, DrawList& out) {
     for (const Entry& e : entries) {
         if (!e.is_canvas || !e.target) continue;
         const Canvas* canvas = e.object->GetComponent<Canvas>();
+        if (!canvas) continue;
         out.BeginPass(e.target->Texture(), e.target->Width(), e.target->Height(),
                       ToRgba(canvas->target_clear));
         DrawCanvas(e, out, static_cast<float>(e.target->Height()));
@@ -272,8 +284,31 @@ void UiSystem::BuildFrame(World& world, DrawList& out) {
     entries.clear();  // holds no object or target past the frame
 }
 
+bool UiSystem::NeedsBuild(const World& world) const {
+    return built_world_ != &world || built_changes_ != SceneChanges::Count() ||
+           !(built_screen_ == ScreenSize()) || (renderer_ && renderer_->NeedsDraw());
+}
+
 bool UiSystem::RenderFrame(World& world) {
+    if (!NeedsBuild(world)) {
+        // A developer check: a still frame built anyway must equal the last.
+        // Set VELMORA_CHECK_STILL_FRAMES=1 to find a change made without a setter.
+        static const bool check = std::getenv("VELMORA_CHECK_STILL_FRAMES") != nullptr;
+        if (check) {
+            DrawList again;
+            BuildFrame(world, again);
+            if (!(again == list_)) {
+                Log::Error("UiSystem: the frame changed without marking the scene changed");
+            }
+        }
+        return false;
+    }
     BuildFrame(world, list_);
+    ++frames_built_;
+    // What the build itself settled (layout, canvas fitting) is part of it.
+    built_changes_ = SceneChanges::Count();
+    built_screen_ = ScreenSize();
+    built_world_ = &world;
     if (!renderer_) return false;
     const bool drew = renderer_->Render(list_);
     // A frame that drew may have retired sprites; free their textures now.
@@ -316,10 +351,22 @@ void UiSystem::RaycastObject(Object* object, const Matrix& m, bool blocks, std::
     }
 }
 
+const std::vector<UiSystem::Entry>& UiSystem::RaycastEntries(World& world) {
+    if (raycast_world_ == &world && raycast_changes_ == SceneChanges::Count() &&
+        raycast_screen_ == ScreenSize()) {
+        return raycast_entries_;  // nothing moved, appeared or went since the last walk
+    }
+    SettleLayout(world);
+    raycast_entries_.clear();
+    Gather(world, raycast_entries_);
+    raycast_changes_ = SceneChanges::Count();
+    raycast_screen_ = ScreenSize();
+    raycast_world_ = &world;
+    return raycast_entries_;
+}
+
 std::vector<RaycastHit> UiSystem::Raycast(World& world, Vec2 screen_point) {
-    UpdateCanvases(world);
-    std::vector<Entry> entries;
-    Gather(world, entries);
+    const std::vector<Entry>& entries = RaycastEntries(world);
     std::vector<RaycastHit> hits;
     int depth = 0;
     for (const Entry& e : entries) {

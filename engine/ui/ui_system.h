@@ -13,9 +13,16 @@
 //   5. Inside a canvas, objects draw in hierarchy order, parents before children.
 // The renderer then skips the frame when the list equals the previous one.
 //
+// Still frames: RenderFrame does nothing at all (no layout, no walk, no
+// renderer call) while the scene's change count (engine/core/scene_changes.h)
+// stands where it was at the last build, the screen keeps its size and the
+// renderer has nothing of its own to redraw. Raycasts reuse the last walk's
+// entries on the same terms.
+//
 // Raycasts see the same entries from the top down; a canvas takes part only
 // when the nearest GraphicRaycaster at or above it is enabled.
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -57,6 +64,10 @@ public:
     void BuildFrame(World& world, DrawList& out);
     // Builds and renders; returns whether the renderer drew (false: unchanged).
     bool RenderFrame(World& world);
+    // Whether the next RenderFrame would build (something changed since the last).
+    bool NeedsBuild(const World& world) const;
+    // Frames built by RenderFrame so far (still frames do not count).
+    std::uint64_t FramesBuilt() const { return frames_built_; }
     // Topmost first.
     std::vector<RaycastHit> Raycast(World& world, Vec2 screen_point);
 
@@ -93,8 +104,21 @@ private:
                        Vec2 point, const Entry& entry, int& depth, bool root,
                        std::vector<RaycastHit>& hits);
 
+    // Layout, then again while it still moves things (a fitter feeding a
+    // group), so a build leaves the tree settled.
+    void SettleLayout(World& world);
+    const std::vector<Entry>& RaycastEntries(World& world);
+
     Renderer* renderer_;
     Vec2 screen_size_{1080, 1920};
+    std::uint64_t frames_built_ = 0;
+    std::uint64_t built_changes_ = 0;  // the change count the last build saw
+    Vec2 built_screen_;
+    const World* built_world_ = nullptr;
+    std::vector<Entry> raycast_entries_;
+    std::uint64_t raycast_changes_ = 0;
+    Vec2 raycast_screen_;
+    const World* raycast_world_ = nullptr;
     DrawList list_;
     std::vector<Entry> frame_entries_;
 };

@@ -37,10 +37,10 @@ void Selectable::RefreshState() {
     const State state = CurrentState();
     if (transition == Transition::ColorTint) {
         switch (state) {
-            case State::Normal: graphic->transition_tint = colors.normal; break;
-            case State::Highlighted: graphic->transition_tint = colors.highlighted; break;
-            case State::Pressed: graphic->transition_tint = colors.pressed; break;
-            case State::Disabled: graphic->transition_tint = colors.disabled; break;
+            case State::Normal: graphic->SetTransitionTint(colors.normal); break;
+            case State::Highlighted: graphic->SetTransitionTint(colors.highlighted); break;
+            case State::Pressed: graphic->SetTransitionTint(colors.pressed); break;
+            case State::Disabled: graphic->SetTransitionTint(colors.disabled); break;
         }
     } else if (transition == Transition::SpriteSwap) {
         auto* image = dynamic_cast<Image*>(graphic);
@@ -53,7 +53,7 @@ void Selectable::RefreshState() {
         if (state == State::Highlighted && sprites.highlighted) pick = sprites.highlighted;
         if (state == State::Pressed && sprites.pressed) pick = sprites.pressed;
         if (state == State::Disabled && sprites.disabled) pick = sprites.disabled;
-        image->sprite = pick;
+        image->SetSprite(pick);
     }
 }
 

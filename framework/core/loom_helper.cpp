@@ -174,6 +174,7 @@ void LoomHelper::QueueOnMainThread(std::function<void()> action) {
         return;
     }
     state.actions.push_back(std::move(action));
+    engine::App::WakeFromAnyThread();  // a sleeping loop runs it now
 }
 
 void LoomHelper::QueueOnMainThread(std::function<void()> action, float time) {
@@ -248,6 +249,16 @@ void LoomHelper::Update() {
         delayed.erase(keep, delayed.end());
     }
     for (const auto& item : current_delayed) RunGuarded(item.action, "delayed");
+    {
+        // The loop sleeps while nothing is due: ask for the next delayed item.
+        const float level_time = engine::Time::TimeSinceLevelLoad();
+        const float scale = engine::Time::TimeScale();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        for (const DelayedQueueItem& item : state.delayed) {
+            if (scale > 0) engine::Time::WakeWithin((item.time - level_time) / scale);
+        }
+        if (!state.actions.empty()) engine::Time::WakeWithin(0);
+    }
 }
 
 void LoomHelper::OnDisable() {

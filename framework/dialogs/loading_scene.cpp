@@ -40,7 +40,7 @@ void LoadingScene::StartBundle() {
     using Halcyra::Extensions::TweenShortcuts::Axis;
     if (engine::Object* icon = GetObject()->Find(kGameIcon)) {
         const float template_y = icon->Rect().anchored_position.y;
-        icon->Rect().anchored_position.y = kIconStartY;
+        icon->Rect().SetAnchoredY(kIconStartY);
         AnchoredTo(icon, Axis::Y, template_y, kIconSeconds).SetEase(engine::Ease::OutQuad);
     }
     engine::Object* bar = Progress();

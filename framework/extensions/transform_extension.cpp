@@ -130,8 +130,7 @@ engine::Sequence DOScale(Object* transform, float start_scale, float middle_scal
                          float middle_duration, float end_scale, float end_duration) {
     engine::Sequence sequence = engine::Sequence::Create();
     if (!transform) return sequence;
-    transform->Rect().local_scale.x = start_scale;
-    transform->Rect().local_scale.y = start_scale;
+    transform->Rect().SetScaleXY(start_scale, start_scale);
     return sequence.Append(TweenShortcuts::ScaleTo(transform, middle_scale, middle_duration))
         .Append(TweenShortcuts::ScaleTo(transform, end_scale, end_duration))
         .SetTarget(transform->GetHandle());
@@ -165,7 +164,7 @@ engine::Tween DOLocalBeizer(Object* transform, std::vector<Vec3> vectors, float 
                    const Vec3 point = Helpers::MathHelper::Beizer(vectors, t);
                    if (callback) callback(point);
                    if (Object* o = handle.Get()) {
-                       o->Rect().anchored_position = {point.x, point.y};
+                       o->Rect().SetAnchoredPosition({point.x, point.y});
                    }
                })
         .SetEase(engine::Ease::InOutSine)

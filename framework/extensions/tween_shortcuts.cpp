@@ -17,7 +17,8 @@ Tween ScaleAxisTo(Object* object, Axis axis, float end, float duration) {
                },
                [handle, axis](const float& v) {
                    if (Object* o = handle.Get()) {
-                       (axis == Axis::X ? o->Rect().local_scale.x : o->Rect().local_scale.y) = v;
+                       const engine::Vec3 s = o->Rect().local_scale;
+                       o->Rect().SetScaleXY(axis == Axis::X ? v : s.x, axis == Axis::X ? s.y : v);
                    }
                },
                end, duration)
@@ -35,8 +36,7 @@ Tween ScaleTo(Object* object, float end, float duration) {
                },
                [handle](const engine::Vec2& v) {
                    if (Object* o = handle.Get()) {
-                       o->Rect().local_scale.x = v.x;
-                       o->Rect().local_scale.y = v.y;
+                       o->Rect().SetScaleXY(v.x, v.y);
                    }
                },
                engine::Vec2{end, end}, duration)
@@ -55,8 +55,11 @@ Tween AnchoredTo(Object* object, Axis axis, float end, float duration) {
                },
                [handle, axis](const float& v) {
                    if (Object* o = handle.Get()) {
-                       (axis == Axis::X ? o->Rect().anchored_position.x
-                                        : o->Rect().anchored_position.y) = v;
+                       if (axis == Axis::X) {
+                           o->Rect().SetAnchoredX(v);
+                       } else {
+                           o->Rect().SetAnchoredY(v);
+                       }
                    }
                },
                end, duration)
@@ -72,7 +75,7 @@ Tween AlphaTo(engine::Graphic* graphic, float end, float duration) {
                    return g ? g->color.a : 0.0f;
                },
                [handle](const float& v) {
-                   if (engine::Graphic* g = handle.Get()) g->color.a = v;
+                   if (engine::Graphic* g = handle.Get()) g->SetColorAlpha(v);
                },
                end, duration)
         .SetTarget(handle);

@@ -28,7 +28,14 @@ Tween EffectAlphaTo(Text* text, Effect effect, float end, float duration) {
                },
                [handle, effect](const float& v) {
                    if (Text* t = handle.Get()) {
-                       (effect == Effect::Outline ? t->outline_color.a : t->shadow_color.a) = v;
+                       engine::Color c =
+                           effect == Effect::Outline ? t->outline_color : t->shadow_color;
+                       c.a = v;
+                       if (effect == Effect::Outline) {
+                           t->SetOutlineColor(c);
+                       } else {
+                           t->SetShadowColor(c);
+                       }
                    }
                },
                end, duration)
@@ -38,14 +45,18 @@ Tween EffectAlphaTo(Text* text, Effect effect, float end, float duration) {
 Sequence FadeText(Text* text, const float* start, float end, float duration) {
     Sequence sequence = Sequence::Create();
     if (!text) return sequence;
-    if (start) text->color.a = *start;
+    if (start) text->SetColorAlpha(*start);
     sequence.Append(TweenShortcuts::AlphaTo(text, end, duration));
     if (text->outline_enabled) {
-        if (start) text->outline_color.a = *start;
+        if (start)
+            text->SetOutlineColor(
+                {text->outline_color.r, text->outline_color.g, text->outline_color.b, *start});
         sequence.Join(EffectAlphaTo(text, Effect::Outline, end, duration / 2));
     }
     if (text->shadow_enabled) {
-        if (start) text->shadow_color.a = *start;
+        if (start)
+            text->SetShadowColor(
+                {text->shadow_color.r, text->shadow_color.g, text->shadow_color.b, *start});
         sequence.Join(EffectAlphaTo(text, Effect::Shadow, end, duration / 2));
     }
     return sequence.SetTarget(text->GetHandle<Text>());
@@ -59,7 +70,7 @@ Sequence FadeTree(engine::Object* transform, const float* start, float end, floa
         if (Text* text = dynamic_cast<Text*>(graphic)) {
             sequence.Insert(0, FadeText(text, start, end, duration / 2));
         } else {
-            if (start) graphic->color.a = *start;
+            if (start) graphic->SetColorAlpha(*start);
             sequence.Insert(0, TweenShortcuts::AlphaTo(graphic, end, duration));
         }
     }
@@ -74,12 +85,12 @@ engine::Routine RemainRoutine(Handle<Text> label, engine::DateTime limit_date,
     while (Helpers::MySystemHelper::Now() < limit_date) {
         Text* text = label.Get();
         if (!text) co_return;
-        if (span_func) text->text = span_func(limit_date - Helpers::MySystemHelper::Now());
+        if (span_func) text->SetText(span_func(limit_date - Helpers::MySystemHelper::Now()));
         co_await engine::WaitForSecondsRealtime(1);
     }
     Text* text = label.Get();
     if (!text) co_return;
-    if (span_func) text->text = span_func(engine::TimeSpan::Zero());
+    if (span_func) text->SetText(span_func(engine::TimeSpan::Zero()));
     if (action) action();
 }
 
@@ -109,8 +120,8 @@ Tween DOText(Text* text_label, int start_number, int limit_number, float duratio
                         duration,
                         [handle](float value) {
                             if (Text* t = handle.Get()) {
-                                t->text = "+" + StringExtension::ToLongString(
-                                                    static_cast<int>(std::lround(value)));
+                                t->SetText("+" + StringExtension::ToLongString(
+                                                     static_cast<int>(std::lround(value))));
                             }
                         })
         .SetTarget(handle);
@@ -120,7 +131,7 @@ void UpdateRemainLabel(Text* remain_label, engine::DateTime limit_date,
                        std::function<std::string(engine::TimeSpan)> span_func,
                        std::function<void()> action) {
     if (!remain_label) return;
-    if (span_func) remain_label->text = span_func(limit_date - Helpers::MySystemHelper::Now());
+    if (span_func) remain_label->SetText(span_func(limit_date - Helpers::MySystemHelper::Now()));
     engine::Object* object = remain_label->GetObject();
     auto* host = object->GetComponent<RemainLabelHost>();
     if (!host) host = object->AddComponent<RemainLabelHost>();

@@ -173,7 +173,7 @@ void MySceneManager::Close(const SceneEffect& _closeEffect, const SceneEffect& _
         engine::Object* object = revealed->GetObject();
         object->SetActive(true);
         object->Rect().SetWorldPosition({0, 0});
-        object->Rect().local_scale = {1, 1, 1};
+        object->Rect().SetLocalScale({1, 1, 1});
         const bool pop = revealed->IsPopScene();
         revealed->PlayEffect(pop ? _showEffect : _showEffectInBase, pop ? 0.2f : 0.0f,
                              BaseScene::_Showing, BaseScene::_Showed, true, nullptr);

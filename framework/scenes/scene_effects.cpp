@@ -59,8 +59,11 @@ void Slide(BaseScene* scene, float duration, std::function<void()> action, Axis 
     const Parts parts = PartsOf(scene);
     const float away = axis == Axis::X ? parts.reference.x : -parts.reference.y;
     if (in && parts.root) {
-        (axis == Axis::X ? parts.root->Rect().anchored_position.x
-                         : parts.root->Rect().anchored_position.y) = away;
+        if (axis == Axis::X) {
+            parts.root->Rect().SetAnchoredX(away);
+        } else {
+            parts.root->Rect().SetAnchoredY(away);
+        }
     }
     engine::Sequence sequence = Begin(scene, duration);
     if (parts.root) sequence.Append(AnchoredTo(parts.root, axis, in ? 0 : away, 0.25f));
@@ -100,7 +103,7 @@ void SceneEffects::ScaleFadeInEffect(BaseScene* baseScene, float duration,
     engine::Object* root = PartsOf(baseScene).root;
     engine::Sequence sequence = Begin(baseScene, duration);
     if (root) {
-        root->Rect().local_scale = {0.85f, 0.85f, 1};
+        root->Rect().SetLocalScale({0.85f, 0.85f, 1});
         sequence.Append(ScaleAxisTo(root, Axis::X, 1.1f, 0.25f))
             .Join(ScaleAxisTo(root, Axis::Y, 1.1f, 0.3f))
             .Join(Extensions::UIExtensions::DOGraphicFade(baseScene->GetObject(), 1, 0.2f))

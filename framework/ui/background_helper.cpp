@@ -26,15 +26,15 @@ void BackgroundHelper::SetCensus(std::function<Census()> census) {
 void BackgroundHelper::Awake() {
     engine::Object* object = GetObject();
     auto* scaler = object->AddComponent<engine::CanvasScaler>();
-    scaler->reference_resolution = {1080, 1920};
-    scaler->match_mode = engine::ScreenMatchMode::Expand;
+    scaler->SetReferenceResolution({1080, 1920});
+    scaler->SetMatchMode(engine::ScreenMatchMode::Expand);
     object->AddComponent<engine::Canvas>();
     object->AddComponent<engine::GraphicRaycaster>()->SetEnabled(false);
     canvas_ = engine::Handle<UIs::UICanvas>(object->AddComponent<UIs::UICanvas>());
     engine::Object* background = engine::Object::Create("Background", object);
     background->Rect().StretchToParent();
     auto* image = background->AddComponent<engine::Image>();
-    image->color = {0, 0, 0, 0};
+    image->SetColor({0, 0, 0, 0});
     background_ = engine::Handle<engine::Image>(image);
 }
 
@@ -60,7 +60,7 @@ void BackgroundHelper::UpdateLayer(float grayColor) {
 
 void BackgroundHelper::ClearBackground() {
     engine::TweenManager::Kill(InstanceId());
-    if (engine::Image* image = background_.Get()) image->color = {0, 0, 0, 0};
+    if (engine::Image* image = background_.Get()) image->SetColor({0, 0, 0, 0});
 }
 
 void BackgroundHelper::DisableBackground() {

@@ -10,7 +10,7 @@ void SetGrayTransform(engine::Object* transform, std::string_view gray_material)
     if (!transform) return;
     const bool found = !gray_material.empty();
     for (engine::Image* image : transform->GetComponentsInChildren<engine::Image>(true)) {
-        image->gray_mode = found ? engine::GrayMode::Desaturate : engine::GrayMode::None;
+        image->SetGrayMode(found ? engine::GrayMode::Desaturate : engine::GrayMode::None);
     }
     for (auto* label : transform->GetComponentsInChildren<UI::UIs::UIGrayLabel>(true)) {
         label->SetGray(found);

@@ -64,12 +64,12 @@ engine::Object* showAsToast(const std::string& message_label, engine::Object* pa
     state->background = background ? background->GetHandle() : engine::Handle<engine::Object>();
     state->label = label ? label->GetHandle() : engine::Handle<engine::Object>();
     if (label) {
-        if (auto* text = label->GetComponent<engine::Text>()) text->text = message_label;
+        if (auto* text = label->GetComponent<engine::Text>()) text->SetText(message_label);
     }
     if (auto* button = root->GetComponent<engine::Button>()) {
         button->on_click.AddListener([state] { CloseToast(state); });
     }
-    if (background) background->Rect().local_scale.y = 0;
+    if (background) background->Rect().SetScaleXY(background->Rect().local_scale.x, 0);
     state->timer =
         engine::Sequence::Create()
             .Append(ScaleAxisTo(background, Axis::Y, 1, 0.2f).SetEase(engine::Ease::Linear))

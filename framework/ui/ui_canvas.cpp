@@ -7,7 +7,7 @@ namespace Halcyra::UI::UIs {
 void BackgroundCanvas::Awake() {
     // There is no 3D camera in this engine: a camera-space canvas draws as a
     // screen-space one, so only the mode is applied.
-    if (engine::Canvas* canvas = GetCanvas()) canvas->render_mode = _renderMode;
+    if (engine::Canvas* canvas = GetCanvas()) canvas->SetRenderMode(_renderMode);
 }
 
 engine::Canvas* BackgroundCanvas::GetCanvas() {
@@ -30,7 +30,7 @@ int BackgroundCanvas::GetLayer() {
 }
 
 void BackgroundCanvas::UpdateLayer(int layer) {
-    if (engine::Canvas* canvas = GetCanvas()) canvas->sorting_order = layer;
+    if (engine::Canvas* canvas = GetCanvas()) canvas->SetSortingOrder(layer);
 }
 
 void UICanvas::Awake() {

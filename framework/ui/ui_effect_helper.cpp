@@ -18,10 +18,10 @@ UIEffectHelper* UIEffectHelper::Get(std::int16_t orderLayer) {
     engine::Object* object = engine::Object::Create("UIEffect");
     auto* helper = object->AddComponent<UIEffectHelper>();
     auto* scaler = object->AddComponent<engine::CanvasScaler>();
-    scaler->scale_mode = engine::ScaleMode::ScaleWithScreenSize;
-    scaler->reference_resolution = {1080, 1920};
-    scaler->match_mode = engine::ScreenMatchMode::Expand;
-    object->AddComponent<engine::Canvas>()->sorting_order = orderLayer;
+    scaler->SetScaleMode(engine::ScaleMode::ScaleWithScreenSize);
+    scaler->SetReferenceResolution({1080, 1920});
+    scaler->SetMatchMode(engine::ScreenMatchMode::Expand);
+    object->AddComponent<engine::Canvas>()->SetSortingOrder(orderLayer);
     object->AddComponent<engine::GraphicRaycaster>();
     helper->canvas_ = engine::Handle<UIs::UICanvas>(object->AddComponent<UIs::UICanvas>());
     helpers[orderLayer] = engine::Handle<UIEffectHelper>(helper);

@@ -15,8 +15,8 @@ void SetEffects(const std::vector<engine::Handle<engine::Object>>& objects, bool
     for (const auto& handle : objects) {
         if (engine::Object* o = handle.Get()) {
             if (auto* text = o->GetComponent<engine::Text>()) {
-                text->shadow_enabled = on;
-                text->outline_enabled = on;
+                text->SetShadowEnabled(on);
+                text->SetOutlineEnabled(on);
             }
         }
     }
@@ -36,7 +36,7 @@ void UIGrayLabel::Initialize() {
 
 void UIGrayLabel::SetGray(bool gray) {
     Initialize();
-    if (engine::Text* text = Label.Get()) text->color = gray ? gray_color : FontColor;
+    if (engine::Text* text = Label.Get()) text->SetColor(gray ? gray_color : FontColor);
     SetEffects(GrayShadows, gray);
     SetEffects(NormalShadows, !gray);
 }
@@ -57,10 +57,10 @@ void UILabel::SetGray(bool gray) {
     Initialize();
     engine::Text* text = Label.Get();
     if (!text) return;
-    text->color = gray ? gray_color : font_default_color;
+    text->SetColor(gray ? gray_color : font_default_color);
     // Only the effects the label has are switched back on.
-    text->outline_enabled = !gray && had_outline_;
-    text->shadow_enabled = !gray && had_shadow_;
+    text->SetOutlineEnabled(!gray && had_outline_);
+    text->SetShadowEnabled(!gray && had_shadow_);
 }
 
 void UIRemainEmpty::StartRemain(engine::DateTime endTime, std::function<void()> overAction,
@@ -106,15 +106,15 @@ void UIRemainLabel::SetString(std::string format_string, engine::DateTime endTim
 }
 
 void UIRemainLabel::SetString(const std::string& content) {
-    if (auto* text = GetObject()->GetComponent<engine::Text>()) text->text = content;
+    if (auto* text = GetObject()->GetComponent<engine::Text>()) text->SetText(content);
     StopRemain();
 }
 
 void UIRemainLabel::Refresh() {
     auto* text = GetObject()->GetComponent<engine::Text>();
     if (!text) return;
-    text->text = engine::Format(format_, Extensions::TimeSpanExrensions::ToShortString(
-                                             end_time_ - Helpers::MySystemHelper::Now()));
+    text->SetText(engine::Format(format_, Extensions::TimeSpanExrensions::ToShortString(
+                                              end_time_ - Helpers::MySystemHelper::Now())));
 }
 
 }  // namespace Halcyra::UI::UIs

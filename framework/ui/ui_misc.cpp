@@ -29,19 +29,19 @@ std::shared_ptr<engine::RenderTarget> MakeTarget(int width, int height) {
 void UIRenderImage::Start() {
     // The depth buffer of the original has no meaning for flat canvases.
     targetTexture = MakeTarget(1920, 1080);
-    if (engine::Canvas* camera = _Camera.Get()) camera->target = targetTexture;
+    if (engine::Canvas* camera = _Camera.Get()) camera->SetTarget(targetTexture);
     if (!rawImage.Get()) {
         rawImage = engine::Handle<engine::RawImage>(GetObject()->GetComponent<engine::RawImage>());
     }
     if (engine::RawImage* raw = rawImage.Get()) {
-        raw->target = targetTexture;
+        raw->SetTarget(targetTexture);
         GetObject()->Rect().SetSize({1920, 1080});
     }
 }
 
 void UIRenderImage::OnDestroy() {
     if (engine::Canvas* camera = _Camera.Get(); camera && camera->target == targetTexture) {
-        camera->target = nullptr;
+        camera->SetTarget(nullptr);
     }
     targetTexture.reset();
 }
@@ -50,8 +50,9 @@ void UICanvas3D::Awake() {
     engine::App* app = engine::App::Current();
     const engine::Vec2 size = app ? app->ScreenSize() : engine::Vec2{1080, 1920};
     renderTexture = MakeTarget(static_cast<int>(size.x), static_cast<int>(size.y));
-    if (auto* canvas = GetObject()->GetComponent<engine::Canvas>()) canvas->target = renderTexture;
-    if (engine::RawImage* raw = RawImage.Get()) raw->target = renderTexture;
+    if (auto* canvas = GetObject()->GetComponent<engine::Canvas>())
+        canvas->SetTarget(renderTexture);
+    if (engine::RawImage* raw = RawImage.Get()) raw->SetTarget(renderTexture);
 }
 
 void UICanvas3D::OnDestroy() {
@@ -67,8 +68,8 @@ void UIForceRenderRate::Update() {
     deltaTime += engine::Time::UnscaledDeltaTime();
     if (deltaTime < 0.5f) return;
     if (engine::Text* label = _label.Get()) {
-        label->text = engine::Format(
-            "FPS: {0}", static_cast<int>(std::ceil(static_cast<float>(count) / deltaTime)));
+        label->SetText(engine::Format(
+            "FPS: {0}", static_cast<int>(std::ceil(static_cast<float>(count) / deltaTime))));
     }
     count = 0;
     deltaTime = 0;
@@ -79,7 +80,8 @@ void UIForceRenderRate::Update() {
 namespace Halcyra::Effects {
 
 void Rotate::Update() {
-    GetObject()->Rect().local_euler.z -= speed * engine::Time::DeltaTime();
+    GetObject()->Rect().SetRotationZ(GetObject()->Rect().local_euler.z -
+                                     speed * engine::Time::DeltaTime());
 }
 
 }  // namespace Halcyra::Effects

@@ -49,7 +49,7 @@ engine::Text* TextAt(engine::Object* parent, std::string_view path) {
 }
 
 void SetScale(engine::Object* object, float scale) {
-    if (object) object->Rect().local_scale = {scale, scale, 1};
+    if (object) object->Rect().SetLocalScale({scale, scale, 1});
 }
 
 // Shows or hides a row's new-best mark.
@@ -65,7 +65,7 @@ engine::Tween RotateTo(engine::Object* object, float degrees, float duration) {
                    return o ? o->Rect().local_euler.z : 0.0f;
                },
                [handle](const float& v) {
-                   if (engine::Object* o = handle.Get()) o->Rect().local_euler.z = v;
+                   if (engine::Object* o = handle.Get()) o->Rect().SetRotationZ(v);
                },
                degrees, duration)
         .SetTarget(handle);
@@ -277,7 +277,7 @@ engine::Routine LevelCompletedScene::LevelBeatRunning(int play_second) {
     co_await engine::WaitForSeconds(0.5f);
     if (engine::Object* o = handle.Get()) {
         SetScale(o, 1);
-        o->Rect().local_euler.z = 0;
+        o->Rect().SetRotationZ(0);
         RotateTo(o, 20, 0.25f);
     }
     co_await engine::WaitForSeconds(0.25f);

@@ -101,10 +101,10 @@ engine::Routine MyEffectHelper::FlyRewardCoinsRoutine(engine::Handle<engine::Obj
         engine::Object* coin = Halcyra::UI::TemplateInstancer::Instantiate(kCoinTemplate, overlay);
         if (!coin) continue;  // logged by the instancer; the hold still runs its course
         auto* group = coin->AddComponent<engine::CanvasGroup>();
-        group->alpha = 0;
+        group->SetAlpha(0);
         engine::Handle<engine::CanvasGroup> fade = group->GetHandle<engine::CanvasGroup>();
         engine::Tween::Float(0, 1, 0.15f, [fade](float a) {
-            if (auto* g = fade.Get()) g->alpha = a;
+            if (auto* g = fade.Get()) g->SetAlpha(a);
         }).SetTarget(fade);
         const engine::Vec2 origin =
             start.Get() ? start.Get()->Rect().WorldPosition() : engine::Vec2{};

@@ -48,8 +48,8 @@ void ParticleSystemHelper::UpdateLayer(engine::Object* object, std::int16_t sort
     if (!object) return;
     auto* canvas = object->GetComponent<engine::Canvas>();
     if (!canvas) canvas = object->AddComponent<engine::Canvas>();
-    canvas->override_sorting = true;
-    canvas->sorting_order = sortingOrder;
+    canvas->SetOverrideSorting(true);
+    canvas->SetSortingOrder(sortingOrder);
     if (!object->GetComponent<engine::GraphicRaycaster>()) {
         object->AddComponent<engine::GraphicRaycaster>();
     }

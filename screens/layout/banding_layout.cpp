@@ -13,10 +13,10 @@ void BandingCanvas::UpdateLayouts() {
     if (GameData::Get().big_card) preset = bigger_banding_canvas.Get();
     if (!preset) preset = normal_banding_canvas.Get();
     if (!preset || preset == scaler) return;
-    scaler->scale_mode = preset->scale_mode;
-    scaler->reference_resolution = preset->reference_resolution;
-    scaler->match_mode = preset->match_mode;
-    scaler->match = preset->match;
+    scaler->SetScaleMode(preset->scale_mode);
+    scaler->SetReferenceResolution(preset->reference_resolution);
+    scaler->SetMatchMode(preset->match_mode);
+    scaler->SetMatch(preset->match);
 }
 
 void BandingTransform::UpdateLayouts() {

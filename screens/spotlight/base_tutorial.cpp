@@ -38,6 +38,7 @@ void BaseTutorial::Bind(SpotlightShape shape) {
     if (!material_) {
         if (SpotlightImage* image = GetObject()->GetComponent<SpotlightImage>()) {
             image->shape = shape;
+            engine::SceneChanges::Mark();
             material_ = image->material;
         }
     }

@@ -9,8 +9,8 @@ void RegisterSpotlightComponents(engine::ComponentRegistry& registry) {
     namespace props = engine::props;
     registry.Register<SpotlightImage>(
         "SpotlightImage",
-        {{"color", props::Field<SpotlightImage>(
-                       static_cast<engine::Color SpotlightImage::*>(&SpotlightImage::color))},
+        {{"color", props::Field(&engine::Graphic::SetColor,
+                                [](const engine::Graphic& g) { return g.color; })},
          {"raycast_target", props::Field<SpotlightImage>(static_cast<bool SpotlightImage::*>(
                                 &SpotlightImage::raycast_target))},
          {"shape",

@@ -21,7 +21,7 @@ engine::LocalRect ToLocal(const engine::Rect& r) {
 }  // namespace
 
 SpotlightImage::SpotlightImage() : material(std::make_shared<SpotlightMaterial>()) {
-    color = {0, 0, 0, 0.72f};
+    SetColor({0, 0, 0, 0.72f});
 }
 
 engine::Matrix SpotlightImage::CanvasToLocal() const {

@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/scene_changes.h"
+
 struct MaterialVector {
     float x = 0, y = 0, z = 0, w = 0;
     friend bool operator==(const MaterialVector&, const MaterialVector&) = default;
@@ -27,13 +29,16 @@ public:
     static constexpr std::string_view kWidth = "_Width";
     static constexpr std::string_view kHeight = "_Height";
 
-    void SetFloat(std::string_view name, float value) { floats_[std::string(name)] = value; }
+    // Setting marks the scene changed: the image paints from these values.
+    void SetFloat(std::string_view name, float value) {
+        engine::SceneChanges::Assign(floats_[std::string(name)], value);
+    }
     float GetFloat(std::string_view name) const {
         const auto it = floats_.find(name);
         return it == floats_.end() ? 0.0f : it->second;
     }
     void SetVector(std::string_view name, MaterialVector value) {
-        vectors_[std::string(name)] = value;
+        engine::SceneChanges::Assign(vectors_[std::string(name)], value);
     }
     MaterialVector GetVector(std::string_view name) const {
         const auto it = vectors_.find(name);

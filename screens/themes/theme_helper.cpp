@@ -201,11 +201,11 @@ void PutSprite(engine::Object* face, std::string_view child,
                std::shared_ptr<const engine::Sprite> sprite) {
     auto* image = engine::FindComponent<engine::Image>(face, child);
     if (!image) return;
-    image->sprite = std::move(sprite);
+    image->SetSprite(std::move(sprite));
     if (image->sprite) {
         image->SetNativeSize();
     } else {
-        image->color.a = 0;  // a missing sprite leaves the image empty
+        image->SetColorAlpha(0);  // a missing sprite leaves the image empty
     }
 }
 
@@ -526,13 +526,13 @@ engine::Routine ThemeHelper::UpdatePlayBackground() {
         play_background_full_scene = scene->GetHandle();
     }
     if (auto* image = engine::FindComponent<engine::Image>(scene, "background")) {
-        image->sprite = sprite;
+        image->SetSprite(sprite);
         // Without a picture the template's plain felt colour shows; a picture
         // is drawn as it is.
-        if (sprite) image->color = engine::Color::White();
+        if (sprite) image->SetColor(engine::Color::White());
         image->SetNativeSize();
         if (auto* scaler = scene->GetComponent<engine::CanvasScaler>()) {
-            scaler->reference_resolution = image->Rect().size_delta;
+            scaler->SetReferenceResolution(image->Rect().size_delta);
         }
     }
     if (auto* canvas = scene->GetComponent<engine::Canvas>()) {
@@ -738,7 +738,7 @@ engine::Routine ThemeHelper::WinFlightRunning(engine::Handle<engine::Object> boa
                         return o ? o->Rect().local_scale : engine::Vec3{1, 1, 1};
                     },
                     [handle](const engine::Vec3& v) {
-                        if (engine::Object* o = handle.Get()) o->Rect().local_scale = v;
+                        if (engine::Object* o = handle.Get()) o->Rect().SetLocalScale(v);
                     },
                     engine::Vec3{c, c, c}, 0.05f))
                 .Append(engine::Tween::Path<engine::Vec2>(get, set, lap, 10.4f,
@@ -763,7 +763,7 @@ engine::Routine ThemeHelper::WinFlightRunning(engine::Handle<engine::Object> boa
                 return g ? g->alpha : 0.0f;
             },
             [group_handle](const float& a) {
-                if (engine::CanvasGroup* g = group_handle.Get()) g->alpha = a;
+                if (engine::CanvasGroup* g = group_handle.Get()) g->SetAlpha(a);
             },
             0.0f, 0.15f)
             .SetEase(engine::Ease::Linear)

@@ -91,13 +91,13 @@ engine::Object* BuildOverlay(const std::string& name, int order) {
         root->AddComponent<engine::Canvas>();
         root->AddComponent<engine::GraphicRaycaster>();
         auto* cover = root->AddComponent<engine::Image>();
-        cover->color = engine::Color::FromBytes(16, 20, 28);
+        cover->SetColor(engine::Color::FromBytes(16, 20, 28));
     }
-    if (auto* canvas = root->GetComponent<engine::Canvas>()) canvas->sorting_order = order;
+    if (auto* canvas = root->GetComponent<engine::Canvas>()) canvas->SetSortingOrder(order);
     // Laid out for a portrait phone; a landscape window gets the turned reference
     // so the bars and buttons keep their size.
     if (auto* scaler = root->GetComponent<engine::CanvasScaler>(); scaler && Landscape()) {
-        scaler->reference_resolution = {1920, 1080};
+        scaler->SetReferenceResolution({1920, 1080});
     }
     return root;
 }
@@ -211,7 +211,7 @@ private:
         const std::string sprite = std::string(kSpriteFolder) + creative +
                                    (Landscape() ? "_landscape.png" : "_portrait.png");
         if (auto* image = engine::FindComponent<engine::Image>(screen, "creative")) {
-            image->sprite = Halcyra::Helpers::SpriteHelper::GetSprite(sprite);
+            image->SetSprite(Halcyra::Helpers::SpriteHelper::GetSprite(sprite));
         }
         SetText(screen, "top_bar/unit_label", unit_.empty() ? "test ad unit" : unit_);
         SetShown(screen, "reward_banner", false);
@@ -402,15 +402,15 @@ private:
         // The strip is laid out in screen pixels: its height is the one the
         // game reserves below its screens.
         if (auto* scaler = strip->GetComponent<engine::CanvasScaler>()) {
-            scaler->scale_mode = engine::ScaleMode::ConstantPixelSize;
-            scaler->scale_factor = 1;
+            scaler->SetScaleMode(engine::ScaleMode::ConstantPixelSize);
+            scaler->SetScaleFactor(1);
         }
         if (engine::Object* body = FindChild(strip, "strip")) {
             body->Rect().SetSizeDelta({0, height_});
         }
         if (auto* image = engine::FindComponent<engine::Image>(strip, "strip/creative")) {
-            image->sprite = Halcyra::Helpers::SpriteHelper::GetSprite(std::string(kSpriteFolder) +
-                                                                      "creative_banner.png");
+            image->SetSprite(Halcyra::Helpers::SpriteHelper::GetSprite(std::string(kSpriteFolder) +
+                                                                       "creative_banner.png"));
         }
         if (auto* button = engine::FindComponent<engine::Button>(strip, "strip/creative")) {
             const std::weak_ptr<Banner> weak = weak_from_this();

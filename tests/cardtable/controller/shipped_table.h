@@ -45,10 +45,10 @@ inline engine::Image* PlaceOnFelt(engine::Object* board_object) {
     engine::Object* table = engine::Object::Create("play_background", canvas);
     table->Rect().StretchToParent();
     auto* felt = table->AddComponent<engine::Image>();
-    felt->sprite = Halcyra::Helpers::SpriteHelper::GetSprite("play_backgrounds/1.png");
+    felt->SetSprite(Halcyra::Helpers::SpriteHelper::GetSprite("play_backgrounds/1.png"));
     board_object->SetParent(canvas, false);
     board_object->Rect().StretchToParent();
-    board_object->Rect().local_scale = {kBoardScale, kBoardScale, 1};
+    board_object->Rect().SetLocalScale({kBoardScale, kBoardScale, 1});
     return felt;
 }
 

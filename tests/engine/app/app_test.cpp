@@ -13,6 +13,10 @@
 #include "engine/app/time.h"
 #include "engine/core/frame_clock.h"
 #include "engine/core/object.h"
+#include "engine/routine/behaviour.h"
+#include "engine/routine/routine.h"
+#include "engine/tween/tween.h"
+#include "engine/tween/tween_manager.h"
 
 namespace engine {
 namespace {
@@ -372,6 +376,58 @@ TEST_F(AppFixture, DeferredDestroyHappensInTheDestroyPhase) {
     app.RunFrame(0.016f);
     EXPECT_TRUE(alive_at_end_of_frame);
     EXPECT_FALSE(alive_at_render);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+class Sleeper : public Behaviour {};
+
+Routine SleepFor(WaitInstruction wait) {
+    co_await wait;
+}
+
+// What the windowed loop sleeps until: the earliest timed wait (in real
+// seconds, through the time scale), a wake request, or the longest idle
+// sleep; nothing at all while a tween runs, a routine checks a condition or
+// a busy check holds.
+TEST_F(AppFixture, IdleDelayIsTheNextDueWaitOrWakeRequest) {
+    EXPECT_DOUBLE_EQ(app.IdleDelay(), App::kMaxIdleSleep) << "nothing due";
+    auto* host = Object::Create("host")->AddComponent<Sleeper>();
+    host->StartRoutine(SleepFor(WaitForSeconds(0.05f)));
+    EXPECT_NEAR(app.IdleDelay(), 0.05, 1e-6);
+    Time::SetTimeScale(0.5f);
+    EXPECT_NEAR(app.IdleDelay(), 0.1, 1e-6) << "scaled time passes at half speed";
+    Time::SetTimeScale(1);
+    host->StartRoutine(SleepFor(WaitForSecondsRealtime(0.02f)));
+    EXPECT_NEAR(app.IdleDelay(), 0.02, 1e-6);
+    app.RunFrame(0.03f);  // the real-time wait ends
+    EXPECT_NEAR(app.IdleDelay(), 0.02, 1e-6) << "0.05 s wait, 0.03 s gone";
+    app.AddPhaseHook(FramePhase::Update, [] { Time::WakeWithin(0.004); });
+    app.RunFrame(0.001f);  // the hook joins
+    app.RunFrame(0.001f);
+    EXPECT_NEAR(app.IdleDelay(), 0.004, 1e-6) << "a wake request of this frame";
+
+    bool busy = true;
+    const ListenerToken check = app.AddBusyCheck([&busy] { return busy; });
+    EXPECT_EQ(app.IdleDelay(), 0);
+    busy = false;
+    EXPECT_GT(app.IdleDelay(), 0);
+    app.RemovePhaseHook(check);
+
+    bool flag = false;
+    host->StartRoutine(SleepFor(WaitUntil([&flag] { return flag; })));
+    EXPECT_EQ(app.IdleDelay(), 0) << "a condition is looked at every frame";
+    flag = true;
+    app.RunFrame(0.001f);
+    EXPECT_GT(app.IdleDelay(), 0);
+    float value = 0;
+    Tween::Float(0, 1, 1, [&value](float v) { value = v; });
+    EXPECT_EQ(app.IdleDelay(), 0) << "a running tween";
+    TweenManager::KillAll();
 }
 
 }  // namespace

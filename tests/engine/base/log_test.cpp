@@ -1,5 +1,6 @@
 #include "engine/base/log.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -101,8 +102,41 @@ TEST_F(LogTest, FileIsRotatedAtItsCap) {
     ASSERT_TRUE(engine::Log::SetFile(file.string()));
     engine::Log::Info(std::string(990, 'n'));
     engine::Log::SetFile("");
-    EXPECT_EQ(ReadAll(file), "[info] " + std::string(990, 'n') + "\n");
+    const std::string reopened = ReadAll(file);  // "[N ms] [info] nnn...\n"
+    EXPECT_TRUE(reopened.starts_with("[")) << reopened.substr(0, 20);
+    EXPECT_TRUE(reopened.ends_with(" ms] [info] " + std::string(990, 'n') + "\n"));
     EXPECT_EQ(ReadAll(file.string() + ".1"), current);
 }
 
 }  // namespace
+
+namespace engine {
+namespace {
+
+// Each line of the log file opens with the milliseconds since start, so
+// start-up can be read from the file; hooks still get the bare message.
+TEST(Log, FileLinesCarryTheMillisecondsSinceStart) {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / "velmora_log_test" / "stamp.log";
+    std::filesystem::remove(path);
+    std::string hooked;
+    const Log::HookToken token =
+        Log::AddHook([&hooked](LogLevel, std::string_view message) { hooked = message; });
+    ASSERT_TRUE(Log::SetFile(path.string()));
+    const std::int64_t before = Log::MillisecondsSinceStart();
+    Log::Warning("the felt is late");
+    const std::int64_t after = Log::MillisecondsSinceStart();
+    Log::SetFile("");
+    Log::RemoveHook(token);
+    std::ifstream in(path);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_THAT(line, ::testing::MatchesRegex("\\[[0-9]+ ms\\] \\[warning\\] the felt is late"));
+    const std::int64_t stamp = std::stoll(line.substr(1));
+    EXPECT_GE(stamp, before);
+    EXPECT_LE(stamp, after);
+    EXPECT_EQ(hooked, "the felt is late");
+}
+
+}  // namespace
+}  // namespace engine

@@ -24,8 +24,8 @@ protected:
     RectTransform& c = child->Rect();
 
     void SetUp() override {
-        p.anchored_position = {500, 400};
-        p.size_delta = {200, 100};
+        p.SetAnchoredPosition({500, 400});
+        p.SetSizeDelta({200, 100});
     }
 };
 
@@ -41,9 +41,9 @@ class Placement : public RectFixture, public ::testing::WithParamInterface<Place
 TEST_P(Placement, RectInParentAndWorldPosition) {
     const PlacementCase& k = GetParam();
     c.SetAnchors(k.anchor_min, k.anchor_max);
-    c.pivot = k.pivot;
-    c.anchored_position = k.anchored_position;
-    c.size_delta = k.size_delta;
+    c.SetPivot(k.pivot);
+    c.SetAnchoredPosition(k.anchored_position);
+    c.SetSizeDelta(k.size_delta);
     const Rect r = c.RectInParent();
     EXPECT_NEAR(r.x, k.expected_in_parent.x, 1e-3f);
     EXPECT_NEAR(r.y, k.expected_in_parent.y, 1e-3f);
@@ -96,22 +96,22 @@ INSTANTIATE_TEST_SUITE_P(Anchors, Placement,
                          [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST_F(RectFixture, CardTurnSqueezesHorizontallyAndEdgeOnIsSafe) {
-    c.size_delta = {20, 10};
+    c.SetSizeDelta({20, 10});
     EXPECT_TRUE(c.ContainsScreenPoint({507, 400}));
-    c.local_euler.y = 60;  // cos 60 = 0.5: the card is drawn half as wide
+    c.SetLocalEuler({0, 60, 0});  // cos 60 = 0.5: the card is drawn half as wide
     EXPECT_FALSE(c.ContainsScreenPoint({507, 400}));
     EXPECT_TRUE(c.ContainsScreenPoint({504, 400}));
     ExpectNear(c.LocalToScreen({10, 0}), {505, 400}, "turned edge");
-    c.local_euler.y = 90;  // edge-on: nothing to hit, nothing to divide by zero
+    c.SetLocalEuler({0, 90, 0});  // edge-on: nothing to hit, nothing to divide by zero
     EXPECT_FALSE(c.ContainsScreenPoint({500, 400}));
     const Vec2 local = c.ScreenToLocal({510, 400});
     EXPECT_TRUE(std::isfinite(local.x) && std::isfinite(local.y));
 }
 
 TEST_F(RectFixture, ParentRotationScaleAndRoundTrip) {
-    p.local_euler.z = 90;
-    p.local_scale = {2, 2, 1};
-    c.anchored_position = {10, 0};
+    p.SetRotationZ(90);
+    p.SetLocalScale({2, 2, 1});
+    c.SetAnchoredPosition({10, 0});
     ExpectNear(c.WorldPosition(), {500, 420}, "rotated and scaled by the parent");
     const Vec2 local{3, -7};
     ExpectNear(c.ScreenToLocal(c.LocalToScreen(local)), local, "round trip");
@@ -121,7 +121,7 @@ TEST_F(RectFixture, ParentRotationScaleAndRoundTrip) {
 }
 
 TEST_F(RectFixture, ReparentKeepsWorldPositionOnlyWhenAsked) {
-    c.anchored_position = {20, 0};
+    c.SetAnchoredPosition({20, 0});
     child->SetParent(nullptr, true);
     ExpectNear(c.WorldPosition(), {520, 400}, "kept");
     child->SetParent(parent, false);

@@ -69,43 +69,43 @@ struct Table {
         canvas->AddComponent<CanvasScaler>();
         Object* bg = Object::Create("background", canvas);
         bg->Rect().StretchToParent();
-        bg->AddComponent<Image>()->sprite = Sprite::FromImage("felt", felt);
+        bg->AddComponent<Image>()->SetSprite(Sprite::FromImage("felt", felt));
         Object* panel_object = Object::Create("panel", canvas);
-        panel_object->Rect().size_delta = {900, 200};
-        panel_object->Rect().anchored_position = {0, -700};
+        panel_object->Rect().SetSizeDelta({900, 200});
+        panel_object->Rect().SetAnchoredPosition({0, -700});
         panel = panel_object->AddComponent<Image>();
-        panel->color = {0.1f, 0.1f, 0.3f, 0.7f};
+        panel->SetColor({0.1f, 0.1f, 0.3f, 0.7f});
         const auto faces = std::vector{Sprite::FromImage("red", CardImage(200)),
                                        Sprite::FromImage("blue", CardImage(40))};
         for (int i = 0; i < 30; ++i) {
             Object* card = Object::Create("card", canvas);
-            card->Rect().size_delta = {165, 229};
-            card->Rect().anchored_position = {-450.0f + (i % 10) * 100, 600.0f - (i / 10) * 90};
+            card->Rect().SetSizeDelta({165, 229});
+            card->Rect().SetAnchoredPosition({-450.0f + (i % 10) * 100, 600.0f - (i / 10) * 90});
             auto* image = card->AddComponent<Image>();
-            image->sprite = faces[i % 2];
+            image->SetSprite(faces[i % 2]);
             cards.push_back(card);
             card_images.push_back(image);
         }
         turned = Object::Create("turned", canvas);
-        turned->Rect().size_delta = {165, 229};
-        turned->Rect().anchored_position = {200, -200};
-        turned->Rect().local_euler = {0, 0, 25};
-        turned->AddComponent<Image>()->sprite = faces[0];
+        turned->Rect().SetSizeDelta({165, 229});
+        turned->Rect().SetAnchoredPosition({200, -200});
+        turned->Rect().SetLocalEuler({0, 0, 25});
+        turned->AddComponent<Image>()->SetSprite(faces[0]);
         Object* mask = Object::Create("mask", canvas);
-        mask->Rect().size_delta = {400, 150};
-        mask->Rect().anchored_position = {-250, -250};
+        mask->Rect().SetSizeDelta({400, 150});
+        mask->Rect().SetAnchoredPosition({-250, -250});
         mask->AddComponent<RectMask2D>();
         masked_card = Object::Create("masked", mask);
-        masked_card->Rect().size_delta = {165, 229};
-        masked_card->AddComponent<Image>()->sprite = faces[1];
+        masked_card->Rect().SetSizeDelta({165, 229});
+        masked_card->AddComponent<Image>()->SetSprite(faces[1]);
         for (int i = 0; i < 4; ++i) {
             Object* text_object = Object::Create("label", canvas);
-            text_object->Rect().size_delta = {400, 60};
-            text_object->Rect().anchored_position = {-200.0f + (i % 2) * 400,
-                                                     -650.0f - (i / 2) * 60};
+            text_object->Rect().SetSizeDelta({400, 60});
+            text_object->Rect().SetAnchoredPosition(
+                {-200.0f + (i % 2) * 400, -650.0f - (i / 2) * 60});
             auto* text = text_object->AddComponent<Text>();
-            text->text = "Moves " + std::to_string(i * 7);
-            text->font_size = 40;
+            text->SetText("Moves " + std::to_string(i * 7));
+            text->SetFontSize(40);
             if (i == 0) label = text;
         }
     }
@@ -149,34 +149,44 @@ class DamageTest : public ::testing::TestWithParam<std::pair<int, int>> {};
 TEST_P(DamageTest, LimitedRedrawMatchesAFullOne) {
     const auto [width, height] = GetParam();
     const DamageCase cases[] = {
-        {"one card slides", [](Table& t) { t.cards[12]->Rect().anchored_position.x += 37.5f; },
+        {"one card slides",
+         [](Table& t) {
+             t.cards[12]->Rect().SetAnchoredX(t.cards[12]->Rect().anchored_position.x + 37.5f);
+         },
          0.05},
         {"one card moves by a fraction of a pixel",
-         [](Table& t) { t.cards[3]->Rect().anchored_position.y += 0.3f; }, 0.05},
+         [](Table& t) {
+             t.cards[3]->Rect().SetAnchoredY(t.cards[3]->Rect().anchored_position.y + 0.3f);
+         },
+         0.05},
         {"a card is picked up to the top",
          [](Table& t) {
              t.cards[5]->SetAsLastSibling();
-             t.cards[5]->Rect().anchored_position.y -= 40;
+             t.cards[5]->Rect().SetAnchoredY(t.cards[5]->Rect().anchored_position.y - 40);
          },
          0.6},
         {"a card is hidden", [](Table& t) { t.cards[21]->SetActive(false); }, 0.05},
         {"a card is tinted",
          [](Table& t) {
-             t.card_images[8]->color = {1, 0.5f, 0.5f, 1};
+             t.card_images[8]->SetColor({1, 0.5f, 0.5f, 1});
          },
          0.05},
-        {"the turned card turns further", [](Table& t) { t.turned->Rect().local_euler.z += 10; },
+        {"the turned card turns further",
+         [](Table& t) { t.turned->Rect().SetRotationZ(t.turned->Rect().local_euler.z + 10); },
          0.08},
-        {"a card half off the screen",
-         [](Table& t) { t.cards[0]->Rect().anchored_position.x = -560; }, 0.05},
+        {"a card half off the screen", [](Table& t) { t.cards[0]->Rect().SetAnchoredX(-560); },
+         0.05},
         {"a masked card moves under its mask",
-         [](Table& t) { t.masked_card->Rect().anchored_position.y += 55; }, 0.05},
-        {"a label changes", [](Table& t) { t.label->text = "Moves 123"; }, 0.05},
-        {"the panel fades", [](Table& t) { t.panel->color.a = 0.4f; }, 0.1},
+         [](Table& t) {
+             t.masked_card->Rect().SetAnchoredY(t.masked_card->Rect().anchored_position.y + 55);
+         },
+         0.05},
+        {"a label changes", [](Table& t) { t.label->SetText("Moves 123"); }, 0.05},
+        {"the panel fades", [](Table& t) { t.panel->SetColorAlpha(0.4f); }, 0.1},
         {"two far apart changes",
          [](Table& t) {
-             t.cards[0]->Rect().anchored_position.x += 3;
-             t.cards[29]->Rect().anchored_position.y -= 3;
+             t.cards[0]->Rect().SetAnchoredX(t.cards[0]->Rect().anchored_position.x + 3);
+             t.cards[29]->Rect().SetAnchoredY(t.cards[29]->Rect().anchored_position.y - 3);
          },
          0.1},
     };
@@ -238,15 +248,16 @@ TEST(DamageTracking, StretchedCopiesGoWithTheirImage) {
     canvas->AddComponent<Canvas>();
     canvas->AddComponent<CanvasScaler>();  // half scale: every image is stretched
     Object* card = Object::Create("card", canvas);
-    card->Rect().size_delta = {165, 229};
+    card->Rect().SetSizeDelta({165, 229});
     auto* image = card->AddComponent<Image>();
-    image->sprite = Sprite::FromImage("card", CardImage(90));
+    image->SetSprite(Sprite::FromImage("card", CardImage(90)));
     ASSERT_TRUE(ui.RenderFrame(world));
     EXPECT_EQ(renderer->ScaledTextureCount(), 1u);
-    card->Rect().anchored_position.x += 10;  // same size elsewhere: the same copy
+    card->Rect().SetAnchoredX(card->Rect().anchored_position.x +
+                              10);  // same size elsewhere: the same copy
     ASSERT_TRUE(ui.RenderFrame(world));
     EXPECT_EQ(renderer->ScaledTextureCount(), 1u);
-    image->sprite = Sprite::FromImage("other", CardImage(30));
+    image->SetSprite(Sprite::FromImage("other", CardImage(30)));
     ASSERT_TRUE(ui.RenderFrame(world));  // the first image is released by now
     EXPECT_EQ(renderer->ScaledTextureCount(), 1u);
     EXPECT_EQ(renderer->CachedTextureCount(), 1u);

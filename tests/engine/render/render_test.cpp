@@ -75,12 +75,14 @@ TEST_F(HeadlessTest, UnchangedFramesAreSkipped) {
     auto* image = box->AddComponent<Image>();
     EXPECT_TRUE(ui.RenderFrame(world));
     EXPECT_FALSE(ui.RenderFrame(world));
-    image->color = {0, 1, 0, 1};
+    image->SetColor({0, 1, 0, 1});
     EXPECT_TRUE(ui.RenderFrame(world));
     EXPECT_FALSE(ui.RenderFrame(world));
     renderer->Invalidate();
     EXPECT_TRUE(ui.RenderFrame(world));
-    EXPECT_EQ(renderer->FramesSkipped(), 2u);
+    // Still frames stop before the build; the renderer only sees the rest.
+    EXPECT_EQ(ui.FramesBuilt(), 3u);
+    EXPECT_EQ(renderer->FramesDrawn(), 3u);
 }
 
 // A panel frame: 32x32, white inside, a 6-pixel dark blue border.
@@ -217,9 +219,9 @@ TEST_F(HeadlessTest, QuarterTurnedSpritesKeepTheirOrientation) {
         auto* canvas = Object::Create("canvas");
         canvas->AddComponent<Canvas>();
         Object* box = Object::Create("box", canvas);
-        box->Rect().size_delta = {200, 200};
-        box->Rect().local_euler.z = c.degrees;
-        box->AddComponent<Image>()->sprite = halves;
+        box->Rect().SetSizeDelta({200, 200});
+        box->Rect().SetRotationZ(c.degrees);
+        box->AddComponent<Image>()->SetSprite(halves);
         renderer->Invalidate();
         ASSERT_TRUE(ui.RenderFrame(world));
         auto expect = [&](int x, int y, const char* colour, const char* where) {
@@ -252,11 +254,11 @@ TEST_F(HeadlessTest, SlicedImagesShowNoSeamsAtFractionalScales) {
         canvas->AddComponent<Canvas>();
         canvas->AddComponent<CanvasScaler>();  // 1080 x 1920 on 540 x 960: half scale
         Object* box = Object::Create("box", canvas);
-        box->Rect().size_delta = {257.7f, 183.3f};
-        box->Rect().anchored_position = position;
+        box->Rect().SetSizeDelta({257.7f, 183.3f});
+        box->Rect().SetAnchoredPosition(position);
         auto* image = box->AddComponent<Image>();
-        image->sprite = sliced;
-        image->type = ImageType::Sliced;
+        image->SetSprite(sliced);
+        image->SetType(ImageType::Sliced);
         renderer->Invalidate();
         ASSERT_TRUE(ui.RenderFrame(world));
         // The box in pixels, less a pixel of edge on every side.

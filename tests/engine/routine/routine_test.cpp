@@ -1,6 +1,9 @@
+#include "engine/routine/routine.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -137,6 +140,96 @@ INSTANTIATE_TEST_SUITE_P(
         WaitCase{"WhileFlagClear", [](bool* f) { return WaitWhile([f] { return !*f; }); }, 1, 5, 5},
         WaitCase{"UntilNeverTrue", [](bool* f) { return WaitUntil([f] { return *f; }); }, 1, 0, 0}),
     [](const auto& test_info) { return std::string(test_info.param.name); });
+
+// A deal: the same short wait many times in a row; notes the engine time
+// it ended at.
+Routine WaitsInARow(int count, float seconds, bool realtime, double* ended) {
+    for (int i = 0; i < count; ++i) {
+        if (realtime) {
+            co_await WaitForSecondsRealtime(seconds);
+        } else {
+            co_await WaitForSeconds(seconds);
+        }
+    }
+    *ended = FrameClock::Get().time;
+}
+
+struct WaitRunCase {
+    int hz;
+    float seconds;
+};
+
+class WaitRuns : public RoutineFixture, public ::testing::WithParamInterface<WaitRunCase> {};
+
+// Consecutive waits total their nominal time (within one frame), whatever
+// the frame rate, on both clocks; none of them ends before it is due.
+TEST_P(WaitRuns, ConsecutiveWaitsTotalTheirNominalTime) {
+    const WaitRunCase& k = GetParam();
+    const float frame = 1.0f / static_cast<float>(k.hz);
+    const double total = 54.0 * k.seconds;
+    for (const bool realtime : {false, true}) {
+        SCOPED_TRACE(realtime ? "realtime" : "scaled");
+        double ended = -1;
+        const double started = FrameClock::Get().time;
+        host->StartRoutine(WaitsInARow(54, k.seconds, realtime, &ended));
+        for (int i = 0; i < 40 * k.hz && ended < 0; ++i) app.RunFrame(frame);
+        ASSERT_GE(ended, 0) << "the run never finished";
+        EXPECT_GE(ended - started, total - 1e-6) << "ended early";
+        EXPECT_LE(ended - started, total + frame + 1e-6) << "lost time between waits";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routine, WaitRuns,
+    ::testing::Values(WaitRunCase{30, 0.005f}, WaitRunCase{30, 0.02f}, WaitRunCase{30, 0.5f},
+                      WaitRunCase{60, 0.005f}, WaitRunCase{60, 0.02f}, WaitRunCase{60, 0.5f},
+                      WaitRunCase{120, 0.005f}, WaitRunCase{120, 0.02f}, WaitRunCase{120, 0.5f}),
+    [](const auto& test_info) {
+        return std::to_string(test_info.param.hz) + "Hz_" +
+               std::to_string(static_cast<int>(std::lround(test_info.param.seconds * 1000))) + "ms";
+    });
+
+// The overshoot carries only into a wait begun in the step the last timed
+// wait ended: a wait after a frame wait, or a routine's first wait, counts
+// from now and lasts at least its time.
+Routine WaitFrameThenSeconds(float seconds, double* began, double* ended) {
+    co_await WaitForSeconds(seconds);
+    co_await NextFrame();
+    *began = FrameClock::Get().time;
+    co_await WaitForSeconds(seconds);
+    *ended = FrameClock::Get().time;
+}
+
+TEST_F(RoutineFixture, AWaitAfterAnotherKindOfWaitNeverEndsEarly) {
+    double began = -1, ended = -1;
+    host->StartRoutine(WaitFrameThenSeconds(0.02f, &began, &ended));
+    for (int i = 0; i < 20 && ended < 0; ++i) app.RunFrame(1.0f / 30);
+    ASSERT_GE(ended, 0);
+    EXPECT_GE(ended - began, 0.02 - 1e-6);
+}
+
+// What the loop sleeps on: the earliest timed wait on each clock, and
+// whether some routine must be looked at every frame.
+TEST_F(RoutineFixture, NextDueNamesTheEarliestWaitOnEachClock) {
+    Time::SetTimeScale(0.5f);
+    host->StartRoutine(WaitThenNote(WaitForSeconds(2), &log, "a"));
+    host->StartRoutine(WaitThenNote(WaitForSeconds(0.5f), &log, "b"));
+    host->StartRoutine(WaitThenNote(WaitForSecondsRealtime(3), &log, "c"));
+    RoutineScheduler::Due due = RoutineScheduler::NextDue();
+    EXPECT_FALSE(due.next_frame);
+    EXPECT_DOUBLE_EQ(due.scaled, 0.5);
+    EXPECT_DOUBLE_EQ(due.realtime, 3);
+    Frames(5);  // 1.25 s real, 0.625 s scaled: b is over
+    due = RoutineScheduler::NextDue();
+    EXPECT_DOUBLE_EQ(due.scaled, 2);
+    bool flag = false;
+    host->StartRoutine(WaitThenNote(WaitUntil([&flag] { return flag; }), &log, "d"));
+    EXPECT_TRUE(RoutineScheduler::NextDue().next_frame) << "a condition is checked every frame";
+    host->GetObject()->SetActive(false);
+    due = RoutineScheduler::NextDue();
+    EXPECT_FALSE(due.next_frame) << "an inactive host's routines ended";
+    EXPECT_TRUE(std::isinf(due.scaled));
+}
 
 TEST_F(RoutineFixture, EndOfFrameRunsAfterTweensAndBeforeDestroyAndRender) {
     app.AddPhaseHook(FramePhase::Tweens, [&] { log.push_back("tweens"); });

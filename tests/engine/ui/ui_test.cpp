@@ -21,7 +21,7 @@ namespace {
 Object* MakeCanvas(World& world, UiSystem& ui, const char* name, int order, bool raycaster = true) {
     Object* o = Object::Create(name);
     auto* canvas = o->AddComponent<Canvas>();
-    canvas->sorting_order = order;
+    canvas->SetSortingOrder(order);
     o->AddComponent<CanvasScaler>();
     if (raycaster) o->AddComponent<GraphicRaycaster>();
     ui.UpdateCanvases(world);
@@ -31,11 +31,11 @@ Object* MakeCanvas(World& world, UiSystem& ui, const char* name, int order, bool
 Object* MakeBox(Object* parent, const char* name, Vec2 amin, Vec2 amax, Vec2 pivot, Vec2 pos,
                 Vec2 size) {
     Object* o = Object::Create(name, parent);
-    o->Rect().anchor_min = amin;
-    o->Rect().anchor_max = amax;
-    o->Rect().pivot = pivot;
-    o->Rect().anchored_position = pos;
-    o->Rect().size_delta = size;
+    o->Rect().SetAnchorMin(amin);
+    o->Rect().SetAnchorMax(amax);
+    o->Rect().SetPivot(pivot);
+    o->Rect().SetAnchoredPosition(pos);
+    o->Rect().SetSizeDelta(size);
     return o;
 }
 
@@ -58,7 +58,7 @@ TEST(CanvasScaler, ExpandKeepsTheReferenceAreaVisible) {
     for (const Case& c : cases) {
         EXPECT_NEAR(scaler.FactorFor(c.w, c.h), c.factor, 1e-5f) << c.w << "x" << c.h;
     }
-    scaler.match_mode = ScreenMatchMode::Shrink;
+    scaler.SetMatchMode(ScreenMatchMode::Shrink);
     EXPECT_NEAR(scaler.FactorFor(1920, 1080), 1920.0f / 1080.0f, 1e-5f);
     EXPECT_FLOAT_EQ(scaler.FactorFor(0, 0), 1);  // a minimised window
 }
@@ -170,21 +170,21 @@ TEST_F(PickingTest, SwitchedOffRaycasterAndOtherExclusionsAreSkipped) {
     } cases[] = {
         {"raycaster off", [&] { high_raycaster->SetEnabled(false); }, {"low_top", "low_panel"}},
         {"order swapped",
-         [&] { high_canvas->sorting_order = 5; },
+         [&] { high_canvas->SetSortingOrder(5); },
          {"low_top", "low_panel", "high_panel"}},
         {"not a raycast target",
          [&] { low_top_image->raycast_target = false; },
          {"high_panel", "low_panel"}},
-        {"group blocks nothing", [&] { low_group->blocks_raycasts = false; }, {"high_panel"}},
+        {"group blocks nothing", [&] { low_group->SetBlocksRaycasts(false); }, {"high_panel"}},
         {"inactive object", [&] { high_panel->SetActive(false); }, {"low_top", "low_panel"}},
     };
     for (const Case& c : cases) {
         // Fresh state for each case.
         high_raycaster->SetEnabled(true);
-        high_canvas->sorting_order = 20;
+        high_canvas->SetSortingOrder(20);
         low_top_image->raycast_target = true;
         if (!low_group) low_group = low->AddComponent<CanvasGroup>();
-        low_group->blocks_raycasts = true;
+        low_group->SetBlocksRaycasts(true);
         high_panel->SetActive(true);
         c.change();
         EXPECT_EQ(Names({540, 960}), c.expected) << c.what;
@@ -319,8 +319,8 @@ TEST(LayoutGroups, PlacementIncludingReverseArrangement) {
     for (const Case& c : cases) {
         World world;
         Object* root = Object::Create("group");
-        root->Rect().pivot = {0, 1};
-        root->Rect().size_delta = {400, 400};
+        root->Rect().SetPivot({0, 1});
+        root->Rect().SetSizeDelta({400, 400});
         HorizontalOrVerticalLayoutGroup* g = c.vertical
                                                  ? static_cast<HorizontalOrVerticalLayoutGroup*>(
                                                        root->AddComponent<VerticalLayoutGroup>())
@@ -332,7 +332,7 @@ TEST(LayoutGroups, PlacementIncludingReverseArrangement) {
         std::vector<Object*> kids;
         for (int i = 0; i < 3; ++i) {
             Object* k = Object::Create("k" + std::to_string(i), root);
-            k->Rect().size_delta = {50, 40};
+            k->Rect().SetSizeDelta({50, 40});
             kids.push_back(k);
         }
         Object* hidden = Object::Create("hidden", root);  // inactive children take no slot
@@ -351,8 +351,8 @@ TEST(LayoutGroups, PlacementIncludingReverseArrangement) {
 TEST(LayoutGroups, GridFillsRowsAndFitterSizesContent) {
     World world;
     Object* root = Object::Create("grid");
-    root->Rect().pivot = {0, 1};
-    root->Rect().size_delta = {250, 10};
+    root->Rect().SetPivot({0, 1});
+    root->Rect().SetSizeDelta({250, 10});
     auto* grid = root->AddComponent<GridLayoutGroup>();
     grid->cell_size = {100, 50};
     grid->spacing = {10, 20};
@@ -410,7 +410,7 @@ TEST_F(ScrollTest, ClampedStaysInsideAndElasticReturns) {
         {ScrollRect::MovementType::Unrestricted, -200, -200, -200},
     };
     for (const Case& c : cases) {
-        content->Rect().anchored_position = {0, 0};
+        content->Rect().SetAnchoredPosition({0, 0});
         scroll->StopMovement();
         scroll->movement_type = c.type;
         scroll->inertia = false;
@@ -420,7 +420,7 @@ TEST_F(ScrollTest, ClampedStaysInsideAndElasticReturns) {
         EXPECT_NEAR(content->Rect().anchored_position.y, c.settled, 0.5f) << c.drag;
     }
     // Elastic: pulled past the top it follows less than the finger, then springs back.
-    content->Rect().anchored_position = {0, 0};
+    content->Rect().SetAnchoredPosition({0, 0});
     scroll->movement_type = ScrollRect::MovementType::Elastic;
     Drag(-200);
     const float held = content->Rect().anchored_position.y;

@@ -112,7 +112,7 @@ TEST_F(WidgetsTest, RepeatButtonHeldTwoAndAHalfIntervalsFiresTwiceThenOnceOnClic
 TEST_F(WidgetsTest, GrayLabelReturnsToItsOwnColour) {
     Object* o = Object::Create("label");
     auto* text = o->AddComponent<engine::Text>();
-    text->color = {0.2f, 0.4f, 0.6f, 1};
+    text->SetColor({0.2f, 0.4f, 0.6f, 1});
     auto* gray = o->AddComponent<UIGrayLabel>();
     gray->gray_color = {0.5f, 0.5f, 0.5f, 1};
     gray->SetGray(true);

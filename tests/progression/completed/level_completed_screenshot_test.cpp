@@ -87,15 +87,15 @@ protected:
         engine::Object* canvas = engine::Object::Create("main_canvas", scene);
         canvas->AddComponent<engine::Canvas>();
         auto* scaler = canvas->AddComponent<engine::CanvasScaler>();
-        if (GetParam().width > GetParam().height) scaler->reference_resolution = {1920, 1080};
+        if (GetParam().width > GetParam().height) scaler->SetReferenceResolution({1920, 1080});
         canvas->AddComponent<engine::GraphicRaycaster>();
         canvas->AddComponent<Halcyra::UI::UIs::UICanvas>();
         engine::Object* table = engine::Object::Create("root", canvas);
         table->Rect().StretchToParent();
         auto* felt = table->AddComponent<engine::Image>();
-        felt->sprite = Halcyra::Helpers::SpriteHelper::GetSprite(
+        felt->SetSprite(Halcyra::Helpers::SpriteHelper::GetSprite(
             GetParam().width > GetParam().height ? "play_backgrounds/1_landscape.png"
-                                                 : "play_backgrounds/1.png");
+                                                 : "play_backgrounds/1.png"));
         Halcyra::ScenesManager::MySceneManager::GetDefault()
             ->Navigation<Halcyra::ScenesManager::BaseScene>(scene, nullptr, nullptr, 0.8f);
     }

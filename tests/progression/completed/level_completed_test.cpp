@@ -272,9 +272,12 @@ TEST_F(LevelCompleted, MissingRowSkipsItsWait) {
     ASSERT_NE(Open(), nullptr);
     Run(1.47f);
     EXPECT_EQ(ScaleOf("default_layouts/play_score"), 0);
-    Run(0.3f);
-    EXPECT_NEAR(ScaleOf("default_layouts/play_score"), 1, 1e-3);
+    // Waits in a row keep their nominal times: the score row pops from 1.5 s
+    // and the button from 1.75 s.
+    Run(0.27f);
     EXPECT_NEAR(ScaleOf("quit_game_button"), 0, 1e-3) << "the button comes 0.25 s later";
+    Run(0.03f);
+    EXPECT_NEAR(ScaleOf("default_layouts/play_score"), 1, 1e-3);
     Run(0.3f);
     EXPECT_NEAR(ScaleOf("quit_game_button"), 1, 1e-3);
 }

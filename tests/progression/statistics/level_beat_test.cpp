@@ -121,7 +121,7 @@ TEST(LevelBeat, NoBandGivesNoFigureAndLeavesTheLabel) {
     EXPECT_FALSE(LevelBeatHelper::GetLevelBeat(30, random).has_value());
     engine::App app(engine::AppOptions::Headless());
     auto* label = engine::Object::Create("label")->AddComponent<engine::Text>();
-    label->text = "as authored";
+    label->SetText("as authored");
     EXPECT_FALSE(LevelBeatHelper::UpdateLevelBeat(30, label));
     EXPECT_EQ(label->text, "as authored");
 }

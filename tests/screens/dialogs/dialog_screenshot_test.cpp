@@ -160,13 +160,13 @@ protected:
         engine::Object* canvas = engine::Object::Create("main_canvas", scene);
         canvas->AddComponent<engine::Canvas>();
         auto* scaler = canvas->AddComponent<engine::CanvasScaler>();
-        if (GetParam().family != "vertical") scaler->reference_resolution = {1920, 1080};
+        if (GetParam().family != "vertical") scaler->SetReferenceResolution({1920, 1080});
         canvas->AddComponent<Halcyra::UI::UIs::UICanvas>();
         engine::Object* felt = engine::Object::Create("root", canvas);
         felt->Rect().StretchToParent();
-        felt->AddComponent<engine::Image>()->sprite = Halcyra::Helpers::SpriteHelper::GetSprite(
+        felt->AddComponent<engine::Image>()->SetSprite(Halcyra::Helpers::SpriteHelper::GetSprite(
             GetParam().family == "vertical" ? "play_backgrounds/1.png"
-                                            : "play_backgrounds/1_landscape.png");
+                                            : "play_backgrounds/1_landscape.png"));
         MySceneManager::GetDefault()->Navigation<BaseScene>(scene, nullptr, nullptr, 0.8f);
     }
     std::string Text(const char* key) { return LocalizationHelper::Get()->GetString(key); }

@@ -241,7 +241,7 @@ TEST_F(LanguageTest, OkAndCloseKeepTheLanguageUnlessAnotherWasChosenAndConfirmed
         LanguageScene* list = OpenList();
         ASSERT_NE(list, nullptr);
         if (c.row >= 0) Click(list->Rows().at(static_cast<std::size_t>(c.row)));
-        bar_child->Rect().anchored_position = {999, 999};  // undone only by a rebuild
+        bar_child->Rect().SetAnchoredPosition({999, 999});  // undone only by a rebuild
         Click(list, c.button);
 
         EXPECT_EQ(actions_, 1);

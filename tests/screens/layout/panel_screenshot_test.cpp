@@ -32,7 +32,7 @@ engine::Object* Box(const char* name, engine::Object* parent, engine::Vec2 ancho
     o->Rect().SetAnchors(anchor_min, anchor_max);
     o->Rect().SetPivot(pivot);
     o->Rect().SetSizeDelta(size);
-    o->AddComponent<engine::Image>()->color = color;
+    o->AddComponent<engine::Image>()->SetColor(color);
     return o;
 }
 

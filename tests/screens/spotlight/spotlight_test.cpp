@@ -69,12 +69,12 @@ protected:
         canvas_->AddComponent<engine::Canvas>();
         if (canvas_scale != 1) {
             auto* scaler = canvas_->AddComponent<engine::CanvasScaler>();
-            scaler->scale_mode = engine::ScaleMode::ConstantPixelSize;
-            scaler->scale_factor = canvas_scale;
+            scaler->SetScaleMode(engine::ScaleMode::ConstantPixelSize);
+            scaler->SetScaleFactor(canvas_scale);
         }
         canvas_->AddComponent<engine::GraphicRaycaster>();
         engine::Object* table = Stretched("table");
-        table->AddComponent<engine::Image>()->color = kTable;
+        table->AddComponent<engine::Image>()->SetColor(kTable);
 
         button_ = MakeButton("button", kButtonCenterCanvas, &clicks_);
         other_ = MakeButton("other", {0, -180}, &other_clicks_);
@@ -102,7 +102,7 @@ protected:
         engine::Object* o = engine::Object::Create(name, canvas_);
         o->Rect().SetSizeDelta({100, 50});
         o->Rect().SetAnchoredPosition(position);
-        o->AddComponent<engine::Image>()->color = kButton;
+        o->AddComponent<engine::Image>()->SetColor(kButton);
         o->AddComponent<engine::Button>()->on_click.AddListener([clicks] { ++*clicks; });
         return o;
     }

@@ -58,7 +58,7 @@ protected:
         ThemeHelper::RegisterPokerRoot(canvas);
         board_object_ = engine::Object::Create("board", canvas);
         board_object_->Rect().StretchToParent();
-        board_object_->Rect().local_scale = {kBoardScale, kBoardScale, 1};
+        board_object_->Rect().SetLocalScale({kBoardScale, kBoardScale, 1});
         board_ = board_object_->AddComponent<SolitaireBoard>();
         cardtable::rules::DealRandom random(11);
         const auto deck = cardtable::rules::ShuffledDeck(random);

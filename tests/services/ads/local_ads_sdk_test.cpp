@@ -376,7 +376,7 @@ protected:
         auto* felt = engine::Object::Create("felt", canvas);
         felt->Rect().StretchToParent();
         auto* image = felt->AddComponent<engine::Image>();
-        image->color = engine::Color::FromBytes(21, 96, 52);
+        image->SetColor(engine::Color::FromBytes(21, 96, 52));
     }
 };
 
