@@ -1,25 +1,19 @@
 #include "app/desktop_boot.h"
 
 #include <array>
+#include <functional>
 #include <string>
 
-#include "app/board_wiring.h"
 #include "app/desktop_ads.h"
 #include "app/scripted_play.h"
 #include "cardtable/controller/solitaire_board.h"
 #include "cardtable/levels/level_records.h"
-#include "cardtable/playaids/auto_hint_system.h"
-#include "cardtable/playaids/goal_system.h"
-#include "cardtable/playaids/hint_system.h"
-#include "cardtable/playaids/resurrection_system.h"
 #include "cardtable/records/game_data.h"
 #include "cardtable/records/solitaire_start.h"
 #include "engine/assets/bundles.h"
 #include "engine/base/log.h"
 #include "engine/core/object.h"
 #include "engine/prefs/preference_store.h"
-#include "engine/ui/canvas.h"
-#include "engine/ui/event_system.h"
 #include "framework/dialogs/loading_scene.h"
 #include "framework/scenes/my_scene_manager.h"
 #include "framework/scenes/scene_effect.h"
@@ -34,7 +28,11 @@
 #include "screens/device/special_device_helper.h"
 #include "screens/device/system_info_helper.h"
 #include "screens/layout/orientation_helper.h"
+#include "screens/play/play_components.h"
+#include "screens/play/play_scene.h"
+#include "screens/play/resurrection_scene.h"
 #include "screens/themes/theme_helper.h"
+#include "services/ads/google_ad_helper.h"
 #include "services/ads/my_ad_helper.h"
 #include "services/attribution/attribution_helper.h"
 #include "services/bundles/assetbundle_helper.h"
@@ -52,10 +50,6 @@ constexpr std::array kStartBundles = {
     "play_shader.assetbundle",
     "common.assetbundle",
 };
-
-// Ten columns 168.75 units apart span 1687.5 board units; the board is
-// scaled to the design width.
-constexpr float kBoardScale = 1080.0f / 1687.5f;
 
 // Counts a new random game in the player record.
 SolitaireStart NewRandomGame() {
@@ -92,7 +86,8 @@ void DesktopBoot::PlayFromInput() {
 }
 
 void DesktopBoot::Update() {
-    if (scripted_) scripted_->Frame(board_.Get());
+    PlayScene* scene = scene_.Get();
+    if (scripted_) scripted_->Frame(scene ? scene->Board() : nullptr);
 }
 
 void DesktopBoot::Begin() {
@@ -184,49 +179,94 @@ void DesktopBoot::FinishLoading() {
 void DesktopBoot::BuildTable() {
     // The table background, card back and faces are the theme's.
     ThemeHelper::InstallPokerArt();
-
-    engine::Object* canvas = engine::Object::Create("play_canvas");
-    canvas->AddComponent<engine::Canvas>();
-    canvas->AddComponent<engine::CanvasScaler>();
-    canvas->AddComponent<engine::GraphicRaycaster>();
-    ThemeHelper::RegisterPokerRoot(canvas);
-
-    canvas_ = canvas->GetHandle();
+    RegisterPlayComponents();
+    WirePlaySeams();
+    // A change of template family (the window turned wider than tall, or the
+    // developer key) rebuilds the play screen from the saved game.
+    const engine::Handle<DesktopBoot> self = GetHandle<DesktopBoot>();
+    OrientationHelper::SetJoinPlayScene([self] {
+        if (DesktopBoot* boot = self.Get()) {
+            boot->SaveAll();
+            boot->RestartFromRecord();
+        }
+    });
     StartGame(GameToPlay());
 }
 
+// What the play screen reaches in other areas; the sheets and the puzzle
+// are not in this build yet and answer with a logged line.
+void DesktopBoot::WirePlaySeams() {
+    PlayScene::Seams& seams = PlayScene::seams();
+    seams.show_reward_video = [](std::function<void(bool)> answer) {
+        MyAdHelper::ShowRewardVideoWithLoading(std::move(answer));
+    };
+    seams.open_settings = [](PlayScene&, SolitaireBoard&, std::function<void()>) {
+        engine::Log::Info("Settings sheet: not in this build");
+        return false;
+    };
+    seams.open_pause = [](PlayScene&, SolitaireBoard&, std::function<void()>) {
+        engine::Log::Info("Pause sheet: not in this build");
+        return false;
+    };
+    seams.open_puzzle = [](PlayScene&) { engine::Log::Info("Monthly puzzle: not in this build"); };
+    seams.play_background_visable = [](bool visable) {
+        ThemeHelper::UpdatePlayBackgroundVisable(visable);
+    };
+    seams.destroy_banner = [] { GoogleAdHelper::DestroyBanner(); };
+    seams.theme_table = true;
+    seams.attach_board = [](SolitaireBoard& board) {
+        ThemeHelper::RegisterPokerRoot(board.GetObject());
+        ThemeHelper::InstallWinAnimation(board);
+    };
+}
+
 void DesktopBoot::StartGame(SolitaireStart record) {
-    engine::Object* canvas = canvas_.Get();
-    if (!canvas) return;
-    if (SolitaireBoard* old = board_.Get()) engine::Object::Destroy(old->GetObject());
-    engine::Object* board_object = engine::Object::Create("board", canvas);
-    board_object->Rect().StretchToParent();
-    board_object->Rect().SetLocalScale({kBoardScale, kBoardScale, 1});
-    // The board finds its services on its own object when it starts.
-    board_object->AddComponent<HintSystem>();
-    board_object->AddComponent<AutoHintSystem>();
-    board_object->AddComponent<GoalSystem>();
-    board_object->AddComponent<ResurrectionSystem>();
-    auto* board = board_object->AddComponent<SolitaireBoard>();
-    ConnectBoard(*board);
-    board->seams.schedule_cloud_upload = [] { GameCenterHelper::SaveGameDataWithEnumerator(); };
-    const int suit_number = record.suit_number;
-    board->level_start_event.AddListener([suit_number] {
-        SolitaireStart counted;
-        counted.suit_number = suit_number;
-        StatisticsHelper::LevelStart(false, counted);
-    });
-    board->level_result_event.AddListener([this](const SolitaireResult& result) {
-        if (result.level_completed) {
-            ShowLevelCompleted(result);
-        } else {
-            StartRoutine(NextGameRunning());
-        }
-    });
+    using Halcyra::ScenesManager::MySceneManager;
+    auto* scene =
+        MySceneManager::GetDefault()->Navigation<PlayScene>(PlayScene::kTemplate, nullptr, nullptr);
+    if (!scene) return;  // logged by the stack
     OrientationHelper::ShowBanner();
-    ThemeHelper::InstallWinAnimation(*board);
-    board_ = engine::Handle<SolitaireBoard>(board);
-    board->StartRoutine(board->StartBoard(nullptr, std::move(record)));
+    const engine::Handle<DesktopBoot> self = GetHandle<DesktopBoot>();
+    const int suit_number = record.suit_number;
+    scene->StartPlay(
+        std::move(record), nullptr,
+        [suit_number] {
+            SolitaireStart counted;
+            counted.suit_number = suit_number;
+            StatisticsHelper::LevelStart(false, counted);
+        },
+        nullptr,
+        [self](SolitaireBoard* board, const SolitaireResult& result) {
+            DesktopBoot* boot = self.Get();
+            if (!boot) return;
+            if (result.level_completed) {
+                boot->ShowLevelCompleted(result);
+            } else if (result.level_faild || !board) {
+                boot->StartRoutine(boot->NextGameRunning());
+            } else {
+                boot->OfferMagic(*board);
+            }
+        });
+    scene_ = scene->GetHandle<PlayScene>();
+}
+
+// A game with no move left: the magic is offered; a closed offer gives the
+// board back (the play screen frees its hold when it shows again).
+void DesktopBoot::OfferMagic(SolitaireBoard& board) {
+    using Halcyra::ScenesManager::MySceneManager;
+    using Halcyra::ScenesManager::SceneEffects;
+    auto* popup = MySceneManager::GetDefault()->Popup<ResurrectionScene>(
+        ResurrectionScene::kResurrectionTemplate, SceneEffects::ScaleFadeInEffect, nullptr, nullptr,
+        MySceneManager::kGrayColor);
+    if (!popup) {
+        board.ReleaseResultHold();
+        return;
+    }
+    const engine::Handle<SolitaireBoard> handle = board.GetHandle<SolitaireBoard>();
+    popup->StartResurrection(&board, [handle](bool granted) {
+        SolitaireBoard* still = handle.Get();
+        if (granted && still) still->Resurrection();
+    });
 }
 
 void DesktopBoot::ShowLevelCompleted(SolitaireResult result) {
@@ -262,7 +302,8 @@ engine::Routine DesktopBoot::NextGameRunning() {
 }
 
 void DesktopBoot::SaveAll() {
-    if (SolitaireBoard* board = board_.Get()) board->SaveBoard();
+    PlayScene* scene = scene_.Get();
+    if (SolitaireBoard* board = scene ? scene->Board() : nullptr) board->SaveBoard();
     GameData::Get().FlushData();
     engine::Prefs().Checkpoint();
 }

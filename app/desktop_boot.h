@@ -1,20 +1,21 @@
 #pragma once
 // DesktopBoot: the start-up of the game as far as the layers built so far
 // carry it: shipped bundles, the level key and level lists, the app-platform
-// stand-in, the player record, and a board with the saved or a new game;
-// its games are counted in the statistics; a win shows the level-completed
-// screen, whose button deals the next game; any other end is followed by a
-// new deal. The loading screen stands in front while it boots; once the
-// board is built the bar fills, the screen closes and the popup queue gets
-// the launch prompts (update, deep link). The full splash sequence (ads,
-// cloud save, popups, the play screen around the board) replaces it once
-// those layers exist.
+// stand-in, the player record, and the play screen with the saved or a new
+// game; its games are counted in the statistics; a win shows the
+// level-completed screen, whose button deals the next game; a stuck game
+// gets the magic offer; a failed one is followed by a new deal. The loading
+// screen stands in front while it boots; once the play screen is started the
+// bar fills, the screen closes and the popup queue gets the launch prompts
+// (update, deep link). The full splash sequence (ads, cloud save, popups,
+// the game modes) replaces it once those layers exist.
 
 #include <memory>
 
 #include "engine/routine/behaviour.h"
 
 class LoadingScene;
+class PlayScene;
 class ScriptedPlay;
 class SolitaireBoard;
 struct SolitaireResult;
@@ -48,16 +49,17 @@ private:
     // Fills the bar, closes the loading screen and drains the launch prompts.
     void FinishLoading();
     void BuildTable();
-    // One game on a new board; the previous board goes with its object.
+    void WirePlaySeams();
+    // One game on a new play screen; the previous one closes with its board.
     void StartGame(SolitaireStart record);
+    void OfferMagic(SolitaireBoard& board);
     // Counts the win, then the level-completed screen; closing it deals anew.
     void ShowLevelCompleted(SolitaireResult result);
     void OpenLevelCompleted(SolitaireResult result);
     // After a result, a short pause, then the next random game.
     engine::Routine NextGameRunning();
 
-    engine::Handle<engine::Object> canvas_;
-    engine::Handle<SolitaireBoard> board_;
+    engine::Handle<PlayScene> scene_;
     engine::Handle<LoadingScene> loading_;
     std::unique_ptr<ScriptedPlay> scripted_;
 };

@@ -98,8 +98,10 @@ endforeach()
 # --- play-screen sprites ---------------------------------------------------------
 set(_ui_dir ${_gen}/ui)
 set(_ui_names icon_pause icon_play icon_undo icon_hint icon_magic icon_settings icon_close
-    icon_coin arrow_left arrow_right card_slot)
-set(_ui_sliced button_green button_blue button_gray panel_white panel_dark highlight)
+    icon_coin arrow_left arrow_right card_slot icon_mission icon_puzzle icon_video badge_count
+    hint_arrow magic_burst magic_orb goal_light)
+set(_ui_sliced button_green button_blue button_gray panel_white panel_dark highlight button_bar
+    hint_frame card_glow toast_panel remain_box title_bar)
 set(_ui_files)
 foreach(name IN LISTS _ui_names _ui_sliced)
     list(APPEND _ui_files ${name}.png)

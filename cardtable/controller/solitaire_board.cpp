@@ -188,6 +188,7 @@ void SolitaireBoard::BeginBoard(BaseScene* play_scene, SolitaireStart record) {
     }
 
     solitaire_completed = false;
+    result_hold = false;
     play_scene_ = engine::Handle<BaseScene>(play_scene);
     FindScreenParts();
 
@@ -583,7 +584,9 @@ void SolitaireBoard::LevelCompletedWithLogic(const std::vector<NormalPoker*>& ru
 }
 
 void SolitaireBoard::LevelFaild(bool level_faild) {
-    if (!solitaire_playing) return;
+    if (!solitaire_playing || result_hold) return;
+    result_hold = true;
+    disable_system->Disable(kResultHold);
     if (seams.orientation_disable) seams.orientation_disable();
     if (auto_hint_system) auto_hint_system->SetPaused(true);
     timing_system->PauseTiming();
@@ -594,7 +597,19 @@ void SolitaireBoard::LevelFaild(bool level_faild) {
     level_result_event.Invoke(result);
 }
 
+void SolitaireBoard::ReleaseResultHold() {
+    if (!result_hold) return;
+    result_hold = false;
+    disable_system->Release(kResultHold);
+    // A failed goal ended the game for good: nothing to give back.
+    if (!solitaire_playing) return;
+    if (seams.orientation_recover) seams.orientation_recover();
+    if (auto_hint_system) auto_hint_system->SetPaused(false);
+    StartAutoHint();
+}
+
 void SolitaireBoard::Resurrection() {
+    ReleaseResultHold();
     GameData::Get().level_easy = true;
     ++solitaire_start.magic_number;
     if (!resurrection_system) {

@@ -55,6 +55,8 @@ public:
     // The input hold of the automatic finish: never released, the board ends
     // with its screen.
     static constexpr const char* kCompletedHold = "running_completed";
+    // The input hold from a result that is not a win until the mode answers.
+    static constexpr const char* kResultHold = "solitaire_result_hold";
 
     SolitaireBoard();
     ~SolitaireBoard() override;
@@ -82,6 +84,7 @@ public:
     bool solitaire_start_playing = false;  // the start animation has ended
     bool solitaire_completed = false;      // the won result has been raised
     bool visable_level_completed = false;  // the automatic-finish panel shows
+    bool result_hold = false;              // a not-won result waits for its answer
 
     // The start: a step routine the play screen awaits. Validates the record
     // (see the header comment), rebuilds the piles, starts the services and
@@ -108,7 +111,13 @@ public:
     void LevelCompletedByAllPokerCollect();
     // The automatic finish (the panel's "btn_skip").
     void LevelCompleted();
+    // A result that is not a win. The game stays on the table: from here
+    // until the mode answers the board takes no input and raises no other
+    // result (the hold). A magic (Resurrection) continues the game;
+    // ReleaseResultHold gives the unfinished board back, where the next stuck
+    // hint raises one new result.
     void LevelFaild(bool level_faild);
+    void ReleaseResultHold();
     void Resurrection();
     void UpdateLayouts();
     // The result, once per game.

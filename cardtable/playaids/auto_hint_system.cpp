@@ -7,6 +7,7 @@
 #include "cardtable/board/normal_poker.h"
 #include "cardtable/board/normal_stack.h"
 #include "cardtable/controller/solitaire_board.h"
+#include "cardtable/playaids/ghost_copy.h"
 #include "engine/app/time.h"
 #include "engine/core/object.h"
 #include "engine/ui/canvas.h"
@@ -88,16 +89,22 @@ void AutoHintSystem::ShowHint(SolitaireBoard& board) {
         timer.FinishShow();
         return;
     }
-    engine::Object* arrow = engine::Object::Create(kArrowName, GetObject());
-    arrow->Rect().SetSizeDelta({80, 80});
-    auto* image = arrow->AddComponent<engine::Image>();
-    image->raycast_target = false;
-    // The play-screen arrow points left; turned a quarter clockwise it points
-    // up at the card. Without the sprite a plain marker stands in.
-    image->SetSprite(Halcyra::Helpers::SpriteHelper::GetSprite("arrow_left.png"));
-    if (image->sprite) arrow->Rect().SetRotationZ(-90);
-    image->SetColor({1, 0.85f, 0.2f, 1});
-    arrow->AddComponent<engine::CanvasGroup>();
+    engine::Object* arrow =
+        cardtable::playaids::HintTemplate("normal_poker_hint_arrow.prefab", GetObject());
+    if (arrow) {
+        arrow->SetName(kArrowName);
+    } else {
+        arrow = engine::Object::Create(kArrowName, GetObject());
+        arrow->Rect().SetSizeDelta({80, 80});
+        auto* image = arrow->AddComponent<engine::Image>();
+        image->raycast_target = false;
+        // The play-screen arrow points left; turned a quarter clockwise it
+        // points up at the card. Without the sprite a plain marker stands in.
+        image->SetSprite(Halcyra::Helpers::SpriteHelper::GetSprite("arrow_left.png"));
+        if (image->sprite) arrow->Rect().SetRotationZ(-90);
+        image->SetColor({1, 0.85f, 0.2f, 1});
+    }
+    if (!arrow->GetComponent<engine::CanvasGroup>()) arrow->AddComponent<engine::CanvasGroup>();
     arrow_rest_ = pointed.back()->Rect().WorldPosition() - engine::Vec2{0, kArrowBelow};
     arrow->Rect().SetWorldPosition(arrow_rest_);
     arrow_ = arrow->GetHandle();
@@ -113,20 +120,33 @@ void AutoHintSystem::Animate() {
         for (const auto& target : targets_) {
             engine::Object* object = target.Get();
             if (!object) continue;
-            engine::Object* glow = engine::Object::Create(kGlowName, object);
+            engine::Object* glow =
+                cardtable::playaids::HintTemplate("normal_poker_poker_front.prefab", object);
+            const bool templated = glow != nullptr;
+            if (glow) {
+                glow->SetName(kGlowName);
+            } else {
+                glow = engine::Object::Create(kGlowName, object);
+                auto* image = glow->AddComponent<engine::Image>();
+                image->raycast_target = false;
+                image->SetSprite(Halcyra::Helpers::SpriteHelper::GetSprite("highlight.png"));
+                if (image->sprite) {
+                    image->SetType(engine::ImageType::Sliced);
+                    image->SetColor({1, 0.9f, 0.4f, 1});
+                } else {
+                    image->SetColor({1, 1, 0.6f, 1});
+                }
+            }
+            // A screen piece frames the card from just outside it; the
+            // stand-in covers it.
+            const float frame = templated ? 30.0f : 0.0f;
             glow->Rect().SetAnchorMin({0, 0});
             glow->Rect().SetAnchorMax({1, 1});
-            glow->Rect().SetSizeDelta({0, 0});
-            auto* image = glow->AddComponent<engine::Image>();
-            image->raycast_target = false;
-            image->SetSprite(Halcyra::Helpers::SpriteHelper::GetSprite("highlight.png"));
-            if (image->sprite) {
-                image->SetType(engine::ImageType::Sliced);
-                image->SetColor({1, 0.9f, 0.4f, 1});
-            } else {
-                image->SetColor({1, 1, 0.6f, 1});
-            }
-            glow->AddComponent<engine::CanvasGroup>()->SetAlpha(0);
+            glow->Rect().SetSizeDelta({frame, frame});
+            glow->Rect().SetAnchoredPosition({0, 0});
+            auto* fade = glow->GetComponent<engine::CanvasGroup>();
+            if (!fade) fade = glow->AddComponent<engine::CanvasGroup>();
+            fade->SetAlpha(0);
             glows_.push_back(glow->GetHandle());
         }
     }

@@ -35,6 +35,25 @@ void CopyInto(engine::Object& source, engine::Object& copy) {
 
 }  // namespace
 
+void DestroyRaycast(engine::Object* object) {
+    if (!object) return;
+    for (engine::Graphic* graphic : object->GetComponentsInChildren<engine::Graphic>(true)) {
+        graphic->raycast_target = false;
+    }
+}
+
+HintTemplateSource& HintTemplates() {
+    static HintTemplateSource source;
+    return source;
+}
+
+engine::Object* HintTemplate(std::string_view name, engine::Object* parent) {
+    const HintTemplateSource& source = HintTemplates();
+    engine::Object* piece = source ? source(name, parent) : nullptr;
+    DestroyRaycast(piece);
+    return piece;
+}
+
 engine::Object* CopyImages(engine::Object& source, engine::Object* parent) {
     engine::Object* copy = engine::Object::Create(std::string(source.Name()) + "_ghost", parent);
     CopyInto(source, *copy);

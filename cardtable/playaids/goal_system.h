@@ -17,10 +17,21 @@
 #include "cardtable/goals/goal_tracker.h"
 #include "engine/core/handle.h"
 
+namespace engine {
+class Object;
+}
+
 class GoalSystem : public GoalService {
 public:
     static constexpr float kReachedSeconds = 2.0f;
     static constexpr const char* kReachedLockKey = "goal_system_completed";
+    // The play screen's pieces (paths from the screen's root, then from the panel).
+    static constexpr const char* kTitleLayouts = "main_canvas/title_layouts";
+    static constexpr const char* kGoalLayouts = "main_canvas/goal_layouts";
+    static constexpr const char* kLight = "background/light";
+    static constexpr const char* kGoalLabel = "pannel_layouts/goal_label";
+    static constexpr const char* kRemainBackground = "pannel_layouts/remian_background";
+    static constexpr const char* kRemainLabel = "pannel_layouts/remian_background/remian_label";
 
     cardtable::goals::GoalTracker tracker;
     bool goal_running = false;  // the goal-reached sequence is under way
@@ -37,10 +48,18 @@ public:
 
     void Update() override;
 
+    // The goal panel's text and remaining box as shown now ("" without a panel).
+    std::string GoalLabelText() const;
+    std::string RemainLabelText() const;
+
 private:
     void Apply(cardtable::goals::GoalVerdict verdict);
+    void StartGoalPanel(SolitaireBoard& board);
+    void UpdateRemainUI();
+    engine::Object* PanelPart(const char* path) const;
     engine::Routine GoalReachedRunning();
 
     engine::Handle<SolitaireBoard> board_;
+    engine::Handle<engine::Object> goal_layouts_;
     bool game_waiting_ = false;
 };

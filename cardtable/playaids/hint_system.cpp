@@ -11,6 +11,7 @@
 #include "engine/tween/tween.h"
 #include "engine/tween/tween_manager.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/widgets.h"
 
 namespace {
 
@@ -26,8 +27,42 @@ void HintSystem::StartHint(SolitaireBoard& board) {
     StartRoutine(StartHintRunning(board.GetHandle<SolitaireBoard>()));
 }
 
+void HintSystem::Awake() {
+    FindBackgroundButton();
+}
+
+// Looked up again until found: the component may wake before the template
+// has built the board's children.
+engine::Object* HintSystem::FindBackgroundButton() {
+    if (engine::Object* known = background_button_.Get()) return known;
+    engine::Object* dimmer = GetObject()->Find(kBackgroundButton);
+    if (!dimmer) return nullptr;
+    background_button_ = dimmer->GetHandle();
+    dimmer->SetActive(false);
+    if (auto* button = dimmer->GetComponent<engine::Button>()) {
+        engine::Handle<HintSystem> self = GetHandle<HintSystem>();
+        button->on_click.AddListener([self] {
+            if (HintSystem* hint = self.Get()) hint->StopHint();
+        });
+    }
+    return dimmer;
+}
+
+void HintSystem::StartHintBackground() {
+    if (engine::Object* dimmer = FindBackgroundButton()) {
+        dimmer->SetActive(true);
+        // Over the piles; the ghosts, made after it, come above it.
+        dimmer->SetAsLastSibling();
+    }
+}
+
+void HintSystem::StopHintBackground() {
+    if (engine::Object* dimmer = FindBackgroundButton()) dimmer->SetActive(false);
+}
+
 void HintSystem::StopHint() {
     if (!hint_running) return;
+    StopHintBackground();
     StopAllRoutines();
     KillTweens();
     hint_running = false;
@@ -55,6 +90,7 @@ engine::Routine HintSystem::StartHintRunning(engine::Handle<SolitaireBoard> hand
         co_return;
     }
     if (board->auto_hint_system) board->auto_hint_system->StopAutoHint();
+    StartHintBackground();
     last_hint = cardtable::assist::FindManualHint(board->Snapshot());
     switch (last_hint.kind) {
         case cardtable::assist::ManualHint::Kind::kMove:
@@ -68,6 +104,7 @@ engine::Routine HintSystem::StartHintRunning(engine::Handle<SolitaireBoard> hand
             break;
     }
     hint_running = false;
+    StopHintBackground();
     if (SolitaireBoard* still = handle.Get()) still->StartAutoHint();
 }
 
@@ -88,8 +125,13 @@ engine::Routine HintSystem::HintPoker(SolitaireBoard& board, cardtable::assist::
     group->SetBlocksRaycasts(false);
     group->interactable = false;
     for (int i = move.run_start; i < size; ++i) {
-        cardtable::playaids::CopyImages(*source->current_pokers[i]->GetObject(), ghost);
+        engine::Object* card = source->current_pokers[i]->GetObject();
+        if (engine::Object* frame = cardtable::playaids::HintTemplate(kHintFrame, ghost)) {
+            frame->Rect().SetWorldPosition(card->Rect().WorldPosition());
+        }
+        cardtable::playaids::CopyImages(*card, ghost);
     }
+    cardtable::playaids::DestroyRaycast(ghost);
     hint_object_ = ghost->GetHandle();
 
     const engine::Vec3 landing = target->HintPosition(ghost);
@@ -131,7 +173,12 @@ engine::Routine HintSystem::BlinkStock(SolitaireBoard& board) {
     group->SetBlocksRaycasts(false);
     group->interactable = false;
     group->SetAlpha(kFadeAlpha);
-    cardtable::playaids::CopyImages(*top->GetObject(), ghost);
+    if (engine::Object* frame = cardtable::playaids::HintTemplate(kHintFrame, ghost)) {
+        frame->Rect().SetWorldPosition(top->GetObject()->Rect().WorldPosition());
+    } else {
+        cardtable::playaids::CopyImages(*top->GetObject(), ghost);
+    }
+    cardtable::playaids::DestroyRaycast(ghost);
     hint_object_ = ghost->GetHandle();
 
     engine::Handle<engine::CanvasGroup> group_handle = group->GetHandle<engine::CanvasGroup>();

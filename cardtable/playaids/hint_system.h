@@ -31,6 +31,10 @@ public:
     static constexpr float kAfterSeconds = 0.15f;
     static constexpr float kBlinkHalfSeconds = 0.5f;
     static constexpr int kBlinkCount = 3;
+    // The dimmer behind the ghosts, a child of the board; a tap on it (or on
+    // a ghost, which lets touches through) stops the hint.
+    static constexpr const char* kBackgroundButton = "background_button";
+    static constexpr const char* kHintFrame = "normal_poker_hint.prefab";
 
     bool hint_running = false;
     // What the last hint showed (tests and the play screen's counters look).
@@ -39,10 +43,15 @@ public:
     // The hint button. Ignored while a hint runs or the board is not in play.
     void StartHint(SolitaireBoard& board);
     void StopHint() override;
+    // Show or hide the dimmer (shown only while a manual hint runs).
+    void StartHintBackground();
+    void StopHintBackground();
+    engine::Object* BackgroundButton() { return FindBackgroundButton(); }
 
     // The ghost object while one exists.
     engine::Object* HintObject() const { return hint_object_.Get(); }
 
+    void Awake() override;
     void OnDestroy() override;
 
 private:
@@ -51,6 +60,8 @@ private:
     engine::Routine BlinkStock(SolitaireBoard& board);
     void DestroyHintObject();
     void KillTweens();
+    engine::Object* FindBackgroundButton();
 
     engine::Handle<engine::Object> hint_object_;
+    engine::Handle<engine::Object> background_button_;
 };

@@ -13,9 +13,13 @@
 #include "cardtable/board/timing_system.h"
 #include "cardtable/controller/collect_system.h"
 #include "cardtable/controller/solitaire_board.h"
+#include "cardtable/playaids/ghost_copy.h"
 #include "cardtable/undo/step_buffer_system.h"
 #include "engine/base/log.h"
+#include "engine/core/object.h"
 #include "engine/crypto/guid.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/canvas.h"
 
 namespace {
 
@@ -53,6 +57,7 @@ engine::Routine ResurrectionSystem::ResurrectionRunning(SolitaireBoard& board) {
     board.PauseAutoHint(true);
     if (board.seams.orientation_disable) board.seams.orientation_disable();
     board.PlaySound("use_magic");
+    ShowEffect(board);
     co_await engine::WaitForSeconds(kEffectSeconds);
 
     namespace assist = cardtable::assist;
@@ -99,6 +104,37 @@ engine::Routine ResurrectionSystem::ResurrectionRunning(SolitaireBoard& board) {
         }
     }
     EndMagic(board);
+}
+
+void ResurrectionSystem::ShowEffect(SolitaireBoard& board) {
+    engine::Object* effect = cardtable::playaids::HintTemplate(kEffectTemplate, board.GetObject());
+    if (!effect) return;
+    effect->SetAsLastSibling();
+    effect->Rect().SetWorldPosition(board.GetObject()->Rect().WorldPosition());
+    if (auto* canvas = effect->GetComponent<engine::Canvas>()) {
+        canvas->SetOverrideSorting(true);
+        canvas->SetSortingOrder(board.GetLayer() + 30);
+    }
+    auto* group = effect->GetComponent<engine::CanvasGroup>();
+    if (!group) group = effect->AddComponent<engine::CanvasGroup>();
+    engine::RectTransform* rect = &effect->Rect();
+    const engine::Vec2 start = rect->anchored_position;
+    engine::Handle<engine::CanvasGroup> fade = group->GetHandle<engine::CanvasGroup>();
+    engine::Handle<engine::Object> handle = effect->GetHandle();
+    // Two full turns about the vertical axis while it rises and fades.
+    engine::Tween::Float(0, 1, kEffectSeconds,
+                         [rect, start, fade](float t) {
+                             rect->SetLocalEuler({rect->local_euler.x, 720 * t, rect->local_euler.z});
+                             rect->SetAnchoredPosition(start + engine::Vec2{0, 240 * t});
+                             if (engine::CanvasGroup* g = fade.Get()) {
+                                 g->SetAlpha(t < 0.6f ? 1 : 1 - (t - 0.6f) / 0.4f);
+                             }
+                         })
+        .SetEase(engine::Ease::Linear)
+        .SetTarget(engine::Handle<engine::Tracked>(effect))
+        .OnComplete([handle] {
+            if (engine::Object* object = handle.Get()) engine::Object::Destroy(object);
+        });
 }
 
 void ResurrectionSystem::EndMagic(SolitaireBoard& board) {

@@ -33,6 +33,8 @@ public:
     static constexpr float kAutoMoveSeconds = 0.25f;  // before each automatic move
     static constexpr float kCollectDelay = 0.25f;     // the finish's collections wait this
     static constexpr float kGiveUpSeconds = 10.0f;
+    // The magic's effect, drawn over the board while the suit is fetched.
+    static constexpr const char* kEffectTemplate = "super_magic_ui.prefab";
 
     bool resurrection_running = false;
     bool level_completed_running = false;
@@ -50,5 +52,6 @@ private:
     engine::Routine ResurrectionRunning(SolitaireBoard& board);
     bool StartPlayRunning(SolitaireBoard& board);
     void EndMagic(SolitaireBoard& board);
+    void ShowEffect(SolitaireBoard& board);
     std::string lock_key_;
 };

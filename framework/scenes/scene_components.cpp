@@ -29,14 +29,17 @@ engine::Property CanvasRef(engine::Handle<UI::UIs::UICanvas> BaseScene::*member)
 
 }  // namespace
 
+std::map<std::string, engine::Property> SceneProperties() {
+    return {{"UICanvas", CanvasRef(&BaseScene::UICanvas)},
+            {"BackgroundCanvasUI", CanvasRef(&BaseScene::BackgroundCanvasUI)}};
+}
+
 void RegisterSceneComponents() {
     UI::RegisterUiComponents();
     engine::ComponentRegistry& registry = engine::ComponentRegistry::Global();
     if (registry.Has("BaseScene")) return;
     Helpers::RegisterInputComponents();
-    registry.Register<BaseScene>(
-        "BaseScene", {{"UICanvas", CanvasRef(&BaseScene::UICanvas)},
-                      {"BackgroundCanvasUI", CanvasRef(&BaseScene::BackgroundCanvasUI)}});
+    registry.Register<BaseScene>("BaseScene", SceneProperties());
     registry.Register<Helpers::EscapeButtonControler>("EscapeButtonControler", {});
 }
 

@@ -69,6 +69,9 @@ void MakeBack(const nlohmann::json& recipe, const std::string& out_png);
 void MakeTable(const nlohmann::json& recipe, const std::string& portrait,
                const std::string& landscape, const std::string& thumbnail);
 void MakeUi(const nlohmann::json& recipe, const std::string& out_dir);
+// The play screen's own pieces: bar plates, badge, hint glows and arrow, the
+// magic's burst and orb, notice and goal pieces, mission/puzzle/video icons.
+void MakePlayScreen(const nlohmann::json& recipe, const std::string& out_dir);
 void MakeDialogs(const nlohmann::json& recipe, const std::string& out_dir);
 // The level-completed screen: panels, plates, row icons, tag, trophy, title
 // pieces and sparks.

@@ -55,7 +55,9 @@ int main(int argc, char** argv) {
             MakeTable(ReadRecipe(argv[2]), argv[3], argv[4], argv[5]);
         } else if (mode == "ui" && argc == 4) {
             std::filesystem::create_directories(argv[3]);
-            MakeUi(ReadRecipe(argv[2]), argv[3]);
+            const auto recipe = ReadRecipe(argv[2]);
+            MakeUi(recipe, argv[3]);
+            MakePlayScreen(recipe, argv[3]);
         } else if (mode == "dialogs" && argc == 4) {
             std::filesystem::create_directories(argv[3]);
             MakeDialogs(ReadRecipe(argv[2]), argv[3]);

@@ -251,6 +251,285 @@ void MakeUi(const nlohmann::json& recipe, const std::string& out) {
     }
 }
 
+namespace {
+
+// Round glassy plate of the bottom bar's buttons (nine-sliced).
+void BarButton(const std::string& out) {
+    const int size = 144, border = 52;
+    Surface s = NewSurface(size, size);
+    Context c = NewContext(s);
+    cairo_t* cr = c.get();
+    RoundedRect(cr, 4, 8, size - 8, size - 10, 40);
+    SetColor(cr, Rgba{0, 0, 0, 0.30});
+    cairo_fill(cr);
+    RoundedRect(cr, 4, 4, size - 8, size - 10, 40);
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, size);
+    cairo_pattern_add_color_stop_rgba(g, 0, 0.16, 0.27, 0.36, 0.92);
+    cairo_pattern_add_color_stop_rgba(g, 1, 0.06, 0.12, 0.18, 0.92);
+    cairo_set_source(cr, g);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(g);
+    SetColor(cr, Rgba{1, 1, 1, 0.22});
+    cairo_set_line_width(cr, 3);
+    cairo_stroke(cr);
+    RoundedRect(cr, 14, 10, size - 28, size / 2.0 - 14, 30);
+    SetColor(cr, Rgba{1, 1, 1, 0.07});
+    cairo_fill(cr);
+    WritePng(s, out + "/button_bar.png");
+    WriteBorder(out + "/button_bar.sprite.json", border, border, border, border);
+}
+
+// A count badge: a red disc with a white rim.
+void Badge(const std::string& out) {
+    const int size = 72;
+    Surface s = NewSurface(size, size);
+    Context c = NewContext(s);
+    cairo_t* cr = c.get();
+    cairo_arc(cr, 36, 38, 32, 0, 2 * M_PI);
+    SetColor(cr, Rgba{0, 0, 0, 0.3});
+    cairo_fill(cr);
+    cairo_arc(cr, 36, 35, 32, 0, 2 * M_PI);
+    SetColor(cr, Rgba{1, 1, 1, 1});
+    cairo_fill(cr);
+    cairo_arc(cr, 36, 35, 27, 0, 2 * M_PI);
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 8, 0, 62);
+    cairo_pattern_add_color_stop_rgba(g, 0, 1.0, 0.42, 0.35, 1);
+    cairo_pattern_add_color_stop_rgba(g, 1, 0.83, 0.13, 0.16, 1);
+    cairo_set_source(cr, g);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+    WritePng(s, out + "/badge_count.png");
+}
+
+// A soft rounded glow ring that frames a card (nine-sliced).
+void Glow(const std::string& out, const std::string& name, const Rgba& color, int rings,
+          double fill_alpha) {
+    const int size = 120, border = 44;
+    Surface s = NewSurface(size, size);
+    Context c = NewContext(s);
+    cairo_t* cr = c.get();
+    for (int i = 0; i < rings; ++i) {
+        const double inset = i * 1.6;
+        RoundedRect(cr, inset, inset, size - 2 * inset, size - 2 * inset, 34 - i);
+        SetColor(cr, color.WithAlpha(0.02 + 0.05 * i * i / rings));
+        cairo_set_line_width(cr, 3);
+        cairo_stroke(cr);
+    }
+    const double edge = rings * 1.6;
+    RoundedRect(cr, edge, edge, size - 2 * edge, size - 2 * edge, 34 - rings);
+    SetColor(cr, color.WithAlpha(fill_alpha));
+    cairo_fill_preserve(cr);
+    SetColor(cr, color.Mix(Rgba{1, 1, 1, 1}, 0.5).WithAlpha(0.95));
+    cairo_set_line_width(cr, 4);
+    cairo_stroke(cr);
+    WritePng(s, out + "/" + name + ".png");
+    WriteBorder(out + "/" + name + ".sprite.json", border, border, border, border);
+}
+
+// The idle hint's pointer: a golden arrow pointing up with a dark outline.
+void HintArrow(const std::string& out, const Rgba& gold) {
+    const int w = 112, h = 132;
+    Surface s = NewSurface(w, h);
+    Context c = NewContext(s);
+    cairo_t* cr = c.get();
+    auto shape = [cr] {
+        cairo_new_path(cr);
+        cairo_move_to(cr, 56, 8);
+        cairo_line_to(cr, 102, 60);
+        cairo_line_to(cr, 74, 60);
+        cairo_line_to(cr, 74, 122);
+        cairo_line_to(cr, 38, 122);
+        cairo_line_to(cr, 38, 60);
+        cairo_line_to(cr, 10, 60);
+        cairo_close_path(cr);
+    };
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_save(cr);
+    cairo_translate(cr, 0, 4);
+    shape();
+    SetColor(cr, Rgba{0, 0, 0, 0.35});
+    cairo_fill(cr);
+    cairo_restore(cr);
+    shape();
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 8, 0, 122);
+    const Rgba light = gold.Mix(Rgba{1, 1, 1, 1}, 0.5);
+    cairo_pattern_add_color_stop_rgba(g, 0, light.r, light.g, light.b, 1);
+    cairo_pattern_add_color_stop_rgba(g, 1, gold.r * 0.9, gold.g * 0.75, gold.b * 0.4, 1);
+    cairo_set_source(cr, g);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(g);
+    SetColor(cr, Rgba{0.35, 0.2, 0.02, 1});
+    cairo_set_line_width(cr, 5);
+    cairo_stroke(cr);
+    WritePng(s, out + "/hint_arrow.png");
+}
+
+// The magic's burst: rays and sparkles around a glowing core.
+void MagicBurst(const std::string& out) {
+    const int size = 420;
+    const double cx = size / 2.0, cy = size / 2.0;
+    Surface s = NewSurface(size, size);
+    Context c = NewContext(s);
+    cairo_t* cr = c.get();
+    cairo_pattern_t* halo = cairo_pattern_create_radial(cx, cy, 10, cx, cy, size / 2.0);
+    cairo_pattern_add_color_stop_rgba(halo, 0, 1, 0.95, 0.75, 0.95);
+    cairo_pattern_add_color_stop_rgba(halo, 0.25, 0.98, 0.72, 0.3, 0.6);
+    cairo_pattern_add_color_stop_rgba(halo, 0.6, 0.62, 0.3, 0.9, 0.25);
+    cairo_pattern_add_color_stop_rgba(halo, 1, 0.4, 0.2, 0.8, 0);
+    cairo_set_source(cr, halo);
+    cairo_paint(cr);
+    cairo_pattern_destroy(halo);
+    for (int i = 0; i < 16; ++i) {
+        const double a = i * M_PI / 8;
+        const double r = i % 2 == 0 ? size * 0.48 : size * 0.34;
+        cairo_move_to(cr, cx + 14 * std::cos(a + 1.3), cy + 14 * std::sin(a + 1.3));
+        cairo_line_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
+        cairo_line_to(cr, cx + 14 * std::cos(a - 1.3), cy + 14 * std::sin(a - 1.3));
+        cairo_close_path(cr);
+    }
+    SetColor(cr, Rgba{1, 0.93, 0.65, 0.55});
+    cairo_fill(cr);
+    const double sparkles[][3] = {{-120, -60, 16}, {110, -100, 12}, {95, 95, 18},
+                                  {-90, 120, 11},  {20, -150, 10},  {-150, 20, 9}};
+    for (const auto& p : sparkles) {
+        Star(cr, cx + p[0], cy + p[1], p[2], p[2] * 0.3, 4);
+    }
+    SetColor(cr, Rgba{1, 1, 1, 0.95});
+    cairo_fill(cr);
+    Star(cr, cx, cy, 70, 22, 4);
+    SetColor(cr, Rgba{1, 1, 1, 1});
+    cairo_fill(cr);
+    WritePng(s, out + "/magic_burst.png");
+}
+
+// The flying magic: the wand on a violet orb with a gold rim.
+void MagicOrb(const std::string& out, const Rgba& gold) {
+    const int size = 168;
+    const double cx = size / 2.0;
+    Surface s = NewSurface(size, size);
+    Context c = NewContext(s);
+    cairo_t* cr = c.get();
+    cairo_arc(cr, cx, cx + 4, 74, 0, 2 * M_PI);
+    SetColor(cr, Rgba{0, 0, 0, 0.3});
+    cairo_fill(cr);
+    cairo_arc(cr, cx, cx, 74, 0, 2 * M_PI);
+    SetColor(cr, gold);
+    cairo_fill(cr);
+    cairo_arc(cr, cx, cx, 64, 0, 2 * M_PI);
+    cairo_pattern_t* g = cairo_pattern_create_radial(cx - 20, cx - 24, 6, cx, cx, 70);
+    cairo_pattern_add_color_stop_rgba(g, 0, 0.82, 0.62, 1, 1);
+    cairo_pattern_add_color_stop_rgba(g, 1, 0.36, 0.14, 0.66, 1);
+    cairo_set_source(cr, g);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+    cairo_save(cr);
+    cairo_translate(cr, cx - 48 * 0.9, cx - 48 * 0.9);
+    cairo_scale(cr, 0.9, 0.9);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    ThickLine(cr, 22, 76, 56, 42, 11);
+    Star(cr, 64, 32, 20, 7, 4);
+    Star(cr, 30, 28, 8, 3, 4);
+    Star(cr, 78, 64, 7, 2.5, 4);
+    SetColor(cr, Rgba{1, 1, 1, 1});
+    cairo_fill(cr);
+    cairo_restore(cr);
+    WritePng(s, out + "/magic_orb.png");
+}
+
+// A wide pill for notices and the goal panel's remaining box (nine-sliced).
+void Pill(const std::string& out, const std::string& name, const Rgba& top, const Rgba& bottom,
+          const Rgba& edge) {
+    const int w = 160, h = 96, border = 46;
+    Surface s = NewSurface(w, h);
+    Context c = NewContext(s);
+    cairo_t* cr = c.get();
+    RoundedRect(cr, 3, 6, w - 6, h - 8, 44);
+    SetColor(cr, Rgba{0, 0, 0, 0.3});
+    cairo_fill(cr);
+    RoundedRect(cr, 3, 3, w - 6, h - 8, 44);
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, h);
+    cairo_pattern_add_color_stop_rgba(g, 0, top.r, top.g, top.b, top.a);
+    cairo_pattern_add_color_stop_rgba(g, 1, bottom.r, bottom.g, bottom.b, bottom.a);
+    cairo_set_source(cr, g);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(g);
+    SetColor(cr, edge);
+    cairo_set_line_width(cr, 3);
+    cairo_stroke(cr);
+    WritePng(s, out + "/" + name + ".png");
+    WriteBorder(out + "/" + name + ".sprite.json", border, border, border, border);
+}
+
+// The goal light: a soft vertical band, bright in the middle.
+void GoalLight(const std::string& out) {
+    const int w = 96, h = 256;
+    Surface s = NewSurface(w, h);
+    Context c = NewContext(s);
+    cairo_t* cr = c.get();
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, w, 0);
+    cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 1, 0);
+    cairo_pattern_add_color_stop_rgba(g, 0.5, 1, 0.97, 0.8, 0.85);
+    cairo_pattern_add_color_stop_rgba(g, 1, 1, 1, 1, 0);
+    cairo_set_source(cr, g);
+    cairo_paint(cr);
+    cairo_pattern_destroy(g);
+    WritePng(s, out + "/goal_light.png");
+}
+
+}  // namespace
+
+void MakePlayScreen(const nlohmann::json& recipe, const std::string& out) {
+    const auto& colors = recipe.at("colors");
+    const Rgba glyph = ColorOf(colors, "glyph", "#ffffff");
+    const Rgba gold = ColorOf(colors, "gold", "#f2c443");
+    BarButton(out);
+    Badge(out);
+    Glow(out, "hint_frame", ColorOf(colors, "highlight", "#ffe066"), 12, 0.10);
+    Glow(out, "card_glow", ColorOf(colors, "glow", "#fff4c2"), 8, 0.22);
+    HintArrow(out, gold);
+    MagicBurst(out);
+    MagicOrb(out, gold);
+    Pill(out, "toast_panel", ParseColor("#2f4f86f2"), ParseColor("#1a2d52f2"),
+         ParseColor("#ffffff40"));
+    Pill(out, "remain_box", ParseColor("#fff3d6ff"), ParseColor("#f2d9a0ff"),
+         ParseColor("#a0733080"));
+    Panel(out, "title_bar", ColorOf(colors, "title_bar", "#0d1b26b3"), ParseColor("#ffffff1f"));
+    GoalLight(out);
+    Icon(out, "icon_mission", glyph, [](cairo_t* cr) {
+        // A clipboard with two ticked lines: the board is a frame of four bars.
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        RoundedRect(cr, 20, 16, 56, 8, 4);
+        RoundedRect(cr, 20, 76, 56, 8, 4);
+        RoundedRect(cr, 20, 16, 8, 68, 4);
+        RoundedRect(cr, 68, 16, 8, 68, 4);
+        RoundedRect(cr, 36, 9, 24, 13, 5);
+        ThickLine(cr, 34, 41, 39, 46, 5);
+        ThickLine(cr, 39, 46, 47, 36, 5);
+        ThickLine(cr, 34, 61, 39, 66, 5);
+        ThickLine(cr, 39, 66, 47, 56, 5);
+        RoundedRect(cr, 50, 39, 13, 5, 2.5);
+        RoundedRect(cr, 50, 59, 13, 5, 2.5);
+    });
+    Icon(out, "icon_puzzle", glyph, [](cairo_t* cr) {
+        // A puzzle piece: a square with a knob on top and on the right.
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        RoundedRect(cr, 18, 30, 50, 50, 6);
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, 43, 26, 11, 0, 2 * M_PI);
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, 72, 55, 11, 0, 2 * M_PI);
+    });
+    Icon(out, "icon_video", glyph, [](cairo_t* cr) {
+        // A film camera: body and lens wedge.
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        RoundedRect(cr, 12, 28, 52, 40, 8);
+        cairo_move_to(cr, 66, 48);
+        cairo_line_to(cr, 86, 32);
+        cairo_line_to(cr, 86, 64);
+        cairo_close_path(cr);
+    });
+}
+
 void MakeSheet(const std::string& faces_dir, const std::string& back_png,
                const std::string& table_png, const std::string& out_png,
                const std::string& out_half_png, const std::string& ui_dir) {

@@ -229,7 +229,7 @@ TEST(Win, TutorialResultFollowsTheBonusWithoutAnimation) {
     EXPECT_FALSE(animated);
 }
 
-TEST(Failure, ReportsWithoutEndingTheGameAndNeverAfterAWin) {
+TEST(Failure, ReportsWithoutEndingTheGameAndHoldsTheBoardUntilAnswered) {
     BoardFixture f;
     GameData::Get().gameType = GameType::Random_Game;
     f.StartAndSettle(BoardFixture::Saved({{-5, 7}, {8}}, {20}, {}));
@@ -243,9 +243,30 @@ TEST(Failure, ReportsWithoutEndingTheGameAndNeverAfterAWin) {
     EXPECT_TRUE(f.board->solitaire_playing) << "a magic may continue the game";
     EXPECT_EQ(GameData::Get().gameType, GameType::Random_Game);
     EXPECT_EQ(GameData::Get().string_play_data, saved);
+    // Until the mode answers: no input, no second result.
+    EXPECT_TRUE(f.board->result_hold);
+    EXPECT_FALSE(f.board->disable_system->Available());
+    f.board->LevelFaild(true);
+    f.board->LevelFaild(false);
+    EXPECT_EQ(f.results.size(), 1u);
+    // A closed offer gives the board back; the next stuck end is one new result.
+    f.board->ReleaseResultHold();
+    EXPECT_TRUE(f.board->disable_system->Available());
     f.board->LevelFaild(true);
     ASSERT_EQ(f.results.size(), 2u);
     EXPECT_TRUE(f.results[1].level_faild);
+}
+
+TEST(Failure, AMagicFreesTheResultHold) {
+    BoardFixture f;
+    f.StartAndSettle(BoardFixture::Saved({{-5, 7}, {8}}, {20}, {}));
+    f.board->LevelFaild(false);
+    ASSERT_TRUE(f.board->result_hold);
+    f.board->Resurrection();
+    EXPECT_FALSE(f.board->result_hold);
+    EXPECT_TRUE(f.board->disable_system->Available());
+    f.board->LevelFaild(false);
+    EXPECT_EQ(f.results.size(), 2u);
 }
 
 namespace {
