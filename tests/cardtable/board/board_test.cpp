@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "cardtable/board/column_rules.h"
 #include "cardtable/board/disable_system.h"
@@ -392,6 +393,77 @@ TEST(PlayBoard, SaveDuringACollectionKeepsTheRun) {
     table.Settle(2.0f);
     EXPECT_EQ(table.board->collect_stacks[0]->current_pokers.size(), 13u);
     EXPECT_EQ(table.board->score_system->total_score, 130 + 10);
+}
+
+// The board's stock deal is the rules model's: the same cards land in the
+// same columns and a run it finishes is collected, column 9 included, so the
+// hints, the robot and the magic search the board the player sees.
+TEST(PlayBoard, StockDealMatchesTheRulesModelInEveryColumn) {
+    for (int target : {0, 4, 9}) {
+        std::vector<std::vector<int>> columns(10, std::vector<int>{-S(5), H(9)});
+        columns[target] = {-S(5)};
+        for (int n = 13; n >= 2; --n) columns[target].push_back(S(n));
+        std::vector<int> stock(10, H(5));
+        stock[9 - target] = S(1);  // the stock deals from its end
+        SolitaireStart record = TableFixture::Saved(columns, stock, {});
+        TableFixture table;
+        table.StartTable(record);
+        const Board before = table.board->Snapshot();
+        const auto model = cardtable::rules::ApplyMove(before, cardtable::rules::Move::DealStock());
+        ASSERT_TRUE(model.Accepted());
+        ASSERT_EQ(model.effects.collected_runs, 1) << target;
+        ASSERT_TRUE(table.board->next_stack->DealRow());
+        table.Settle(3.0f);
+        EXPECT_TRUE(table.board->Snapshot() == model.board) << "column " << target;
+        EXPECT_EQ(table.board->collect_stacks[0]->current_pokers.size(), 13u) << target;
+    }
+}
+
+// Undoing a collection takes its points back whichever action finished the
+// run: a move, a stock deal, or the claim of a run a save left in its column.
+TEST(PlayBoard, UndoOfACollectionGivesBackItsPointsOnEveryPath) {
+    struct Case {
+        const char* what;
+        std::vector<std::vector<int>> columns;
+        std::vector<int> stock;
+        std::function<void(TableFixture&)> finish;  // empty: the restore claims it
+        int collected_points;
+    };
+    const std::vector<int> run_to_two = {-H(5), S(13), S(12), S(11), S(10), S(9), S(8),
+                                         S(7),  S(6),  S(5),  S(4),  S(3),  S(2)};
+    std::vector<int> full_run = run_to_two;
+    full_run.push_back(S(1));
+    const Case cases[] = {
+        {"move",
+         {run_to_two, {S(1)}, {H(9)}},
+         {H(4)},
+         [](TableFixture& t) { t.DragRun(1, 1, 0); },
+         130 + 10},
+        {"stock deal",
+         {run_to_two, {H(9)}, {H(9)}, {H(9)}, {H(9)}, {H(9)}, {H(9)}, {H(9)}, {H(9)}, {H(9)}},
+         {H(4), H(4), H(4), H(4), H(4), H(4), H(4), H(4), H(4), S(1)},
+         [](TableFixture& t) { ASSERT_TRUE(t.board->next_stack->DealRow()); },
+         130 + 10},
+        {"restore claim", {full_run, {H(9)}}, {H(4)}, nullptr, 130 + 10},
+    };
+    for (const Case& c : cases) {
+        SolitaireStart record = TableFixture::Saved(c.columns, c.stock, {});
+        record.play_scores = 50;
+        TableFixture table;
+        table.StartTable(record);
+        if (c.finish) {
+            EXPECT_EQ(table.board->score_system->total_score, 50) << c.what;
+            c.finish(table);
+        }
+        table.Settle(3.0f);
+        ASSERT_EQ(table.board->collect_stacks[0]->current_pokers.size(), 13u) << c.what;
+        EXPECT_EQ(table.board->score_system->total_score, 50 + c.collected_points) << c.what;
+        table.board->step_buffer_system->Undo(*table.board);
+        table.Settle(2.0f);
+        EXPECT_EQ(table.board->collect_stacks[0]->current_pokers.size(), 0u) << c.what;
+        EXPECT_EQ(table.board->score_system->total_score, 50) << c.what;
+        EXPECT_EQ(table.board->score_system->visable_score, 50) << c.what;
+    }
 }
 
 }  // namespace

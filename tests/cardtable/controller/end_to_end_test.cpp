@@ -75,8 +75,6 @@ const std::vector<Unload> kStockPlay = {
 class EndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        ui_ = engine::UiRuntime::Attach(f_.app);
-        ASSERT_NE(ui_, nullptr);
         std::string missing;
         ASSERT_TRUE(fixture::LoadShippedArt(missing)) << missing;
         // The fixture's board object goes under a canvas over the felt,
@@ -86,9 +84,14 @@ protected:
     }
     void TearDown() override { fixture::UnloadShippedArt(); }
 
+    // The renderer draws only for the pictures: drawing each of the game's
+    // thousands of frames in software cost most of the test's time and
+    // checks nothing the pictures do not.
     void Shot(const std::string& name) {
+        const auto ui = engine::UiRuntime::Attach(f_.app);
+        ASSERT_NE(ui, nullptr);
         f_.app.RunFrame(0.001f);
-        ASSERT_TRUE(ui_->GetRenderer().SavePng((dir_ / name).string())) << name;
+        ASSERT_TRUE(ui->GetRenderer().SavePng((dir_ / name).string())) << name;
         shots_.push_back((dir_ / name).string());
     }
 
@@ -110,7 +113,6 @@ protected:
     }
 
     BoardFixture f_;
-    std::unique_ptr<engine::UiRuntime> ui_;
     const std::filesystem::path dir_ =
         std::filesystem::path(VELMORA_BINARY_DIR) / "screenshots" / "controller";
     std::vector<std::string> shots_;

@@ -9,10 +9,12 @@
 #include "board_fixture.h"
 #include "cardtable/board/disable_system.h"
 #include "cardtable/board/moves_system.h"
+#include "cardtable/board/score_system.h"
 #include "cardtable/board/timing_system.h"
 #include "cardtable/controller/board_rules.h"
 #include "cardtable/undo/step_buffer_system.h"
 #include "engine/base/log.h"
+#include "engine/ui/text.h"
 
 namespace {
 
@@ -48,6 +50,39 @@ TEST(StartBoard, RestoreIsReadyAfterATenthOfASecondWithoutDealing) {
     EXPECT_EQ(f.root->Find("animation_root")->ChildCount(), 0);
     EXPECT_TRUE(f.board->Available());
     EXPECT_EQ(f.board->total_poker, 104);
+}
+
+TEST(StartBoard, ARestoredGameKeepsItsScoreMovesAndTimeOnTheLabels) {
+    BoardFixture f;
+    std::vector<engine::Text*> labels;
+    for (const char* name : {"moves", "score", "timing"}) {
+        labels.push_back(engine::Object::Create(name)->AddComponent<engine::Text>());
+    }
+    f.board->seams.find_label = [&](std::string_view path) -> engine::Text* {
+        if (path == MovesSystem::kLabelPath) return labels[0];
+        if (path == ScoreSystem::kLabelPath) return labels[1];
+        if (path == TimingSystem::kLabelPath) return labels[2];
+        return nullptr;
+    };
+    SolitaireStart record = BoardFixture::Saved({{-30, 9, 8}, {10}}, {}, {});
+    record.play_scores = 240;
+    record.play_moves = 17;
+    record.play_time = 75;
+    f.Start(record);
+    f.app.RunFrame(0.01f);
+    // Shown at once, not counted up from 0 by the next change.
+    EXPECT_EQ(labels[1]->text, "240");
+    EXPECT_EQ(labels[0]->text, "17");
+    EXPECT_EQ(labels[2]->text, "01:15");
+    f.Step(0.5f);
+    EXPECT_EQ(f.board->score_system->total_score, 240);
+    EXPECT_EQ(f.board->score_system->visable_score, 240);
+    EXPECT_EQ(labels[1]->text, "240");
+    f.board->SaveBoard();
+    const auto saved = ReadBoardSave();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->play_scores, 240);
+    EXPECT_EQ(saved->play_moves, 17);
 }
 
 TEST(StartBoard, FreshDealIsReadyOnlyAfterFlightsWaitAndTurns) {

@@ -10,6 +10,7 @@
 
 #include "cardtable/levels/decrypt_helper.h"
 #include "cardtable/levels/solution_helper.h"
+#include "cardtable/rules/deal.h"
 #include "engine/base/log.h"
 #include "engine/crypto/aes.h"
 #include "engine/crypto/base64.h"
@@ -269,6 +270,26 @@ TEST_F(SolutionHelperTest, UnusableLinesDealAShuffleNeverAShiftedDeck) {
         EXPECT_TRUE(deal.shuffled) << c.name;
         EXPECT_TRUE(IsShuffle(deal.values)) << c.name;
     }
+}
+
+// 1 and 79 fold to the same card at one, two and three suits (78 is a
+// multiple of 13, 26 and 39) but not at four, so a line holding 79 twice
+// deals at three suits and is refused for a four-suit game.
+TEST_F(SolutionHelperTest, LineDealableBelowFourSuitsIsRefusedAtFour) {
+    std::vector<int> values = ParsedDeck(1);
+    values[0] = 79;
+    for (int suits = 1; suits <= 3; ++suits) {
+        ASSERT_TRUE(cardtable::rules::IsDealableDeck(suits, values)) << suits;
+    }
+    ASSERT_FALSE(cardtable::rules::IsDealableDeck(4, values));
+    std::string line;
+    for (int v : values) line += (line.empty() ? "" : ",") + std::to_string(v);
+    AddFile("random_hard_levels_1.csv", {line});
+    SolutionHelper::StartInitialized(0);
+    ASSERT_EQ(SolutionHelper::random_hard_levels.size(), 1u);
+    const LevelDeal deal = SolutionHelper::RandomSolitaireStart({3, 4, false});
+    EXPECT_TRUE(deal.shuffled);
+    EXPECT_TRUE(IsShuffle(deal.values));
 }
 
 TEST_F(SolutionHelperTest, LineBreaksAndBlankEntries) {

@@ -234,6 +234,22 @@ TEST(GameDataRecord, OldRecordsKeepPlainDefaultsForMissingKeys) {
     EXPECT_TRUE(d.daily_streak->play_ticks.empty());
 }
 
+// Some writers store every number as a double: whole-number doubles load as
+// their integer value, in the record and in its nested records and lists.
+TEST(GameDataRecord, IntegerFieldsStoredAsWholeDoublesLoadAsIntegers) {
+    StoreRaw(engine::Base64Encode(
+        R"({"booster_coins":12.0,"suit_number":2.0,"play_number":7.0,"gameType":1.0,)"
+        R"("daily_streak":{"current_streak":3.0,"play_ticks":[637134336000000000.0]}})"));
+    const GameData& d = GameData::Get();
+    EXPECT_EQ(d.booster_coins, 12);
+    EXPECT_EQ(d.suit_number, 2);
+    EXPECT_EQ(d.play_number, 7);
+    EXPECT_EQ(d.gameType, GameType::Random_Game);
+    ASSERT_TRUE(d.daily_streak.has_value());
+    EXPECT_EQ(d.daily_streak->current_streak, 3);
+    EXPECT_EQ(d.daily_streak->play_ticks, (std::vector<std::int64_t>{637134336000000000LL}));
+}
+
 TEST(GameDataRecord, FlushStoresFieldsInOrderWithoutNulls) {
     engine::Prefs().DeleteKey(GameData::kPreferenceKey);
     GameData::ResetForTests();

@@ -245,11 +245,22 @@ TEST(SavedGameCheck, RefusesWhatTheBoardCannotRestore) {
         {"no snapshot", [](Json& g) { g["string_start"] = nullptr; }, true},
         {"nine columns", [](Json& g) { g["normal_pokers"].erase(0); }, false},
         {"a column is a number", [](Json& g) { g["normal_pokers"][2] = 5; }, false},
-        {"card 53", [](Json& g) { g["normal_pokers"][1].push_back(53); }, false},
-        {"card 0", [](Json& g) { g["normal_pokers"][1].push_back(0); }, false},
-        {"card -53", [](Json& g) { g["normal_pokers"][1].push_back(-53); }, false},
-        {"card 2.5", [](Json& g) { g["normal_pokers"][1].push_back(2.5); }, false},
-        {"card as text", [](Json& g) { g["normal_pokers"][1].push_back("7"); }, false},
+        // A card replaced, not added, so the count of 104 still holds.
+        {"card 53", [](Json& g) { g["normal_pokers"][1][0] = 53; }, false},
+        {"card 0", [](Json& g) { g["normal_pokers"][1][0] = 0; }, false},
+        {"card -53", [](Json& g) { g["normal_pokers"][1][0] = -53; }, false},
+        {"card 2.5", [](Json& g) { g["normal_pokers"][1][0] = 2.5; }, false},
+        {"card as text", [](Json& g) { g["normal_pokers"][1][0] = "7"; }, false},
+        {"card 53.0", [](Json& g) { g["normal_pokers"][1][0] = 53.0; }, false},
+        {"card 104", [](Json& g) { g["normal_pokers"][1][0] = 104; }, false},
+        {"stock card 53", [](Json& g) { g["next_hide_pokers"][0] = 53; }, false},
+        {"foundation card 53",
+         [](Json& g) {
+             g["next_hide_pokers"].erase(0);
+             g["collect_pokers"] = Json::array({{53}});
+         },
+         false},
+        {"snapshot card 60", [](Json& g) { g["string_start"]["next_hide_pokers"][0] = 60; }, false},
         {"face-down card in the stock", [](Json& g) { g["next_hide_pokers"][0] = -3; }, false},
         {"nine foundations", [](Json& g) { g["collect_pokers"] = EmptyPiles(9); }, false},
         {"105 cards", [](Json& g) { g["collect_pokers"] = Json::array({{1}}); }, false},

@@ -222,6 +222,26 @@ TEST(FinishedRun, StockDealCanFinishRunsInSeveralColumns) {
     EXPECT_EQ(outcome.board.foundations[1], 2);
 }
 
+TEST(FinishedRun, StockDealFinishesARunInEveryColumn) {
+    for (int target = 0; target < kColumnCount; ++target) {
+        std::vector<std::string> columns(kColumnCount, "-5D 9C");
+        columns[target] = "-5D KH QH JH TH 9H 8H 7H 6H 5H 4H 3H 2H";
+        Board board = MakeBoard(columns);
+        board.foundations[0] = 1;
+        // The stock deals from its end: its last card goes to column 0.
+        for (int i = 0; i < kColumnCount; ++i)
+            board.stock[i] = static_cast<std::int8_t>(MakeCard(3, 5));
+        board.stock[kColumnCount - 1 - target] = static_cast<std::int8_t>(MakeCard(2, 1));
+        board.stock_count = kColumnCount;
+        const MoveOutcome outcome = ApplyMove(board, Move::DealStock());
+        ASSERT_TRUE(outcome.Accepted()) << target;
+        EXPECT_EQ(outcome.effects.collected_runs, 1) << target;
+        EXPECT_EQ(outcome.effects.turned_cards, 1) << target;
+        EXPECT_EQ(outcome.board.foundations[1], 2) << target;
+        EXPECT_EQ(ColumnText(outcome.board.columns[target]), "5D") << target;
+    }
+}
+
 TEST(FinishedRun, NoFreeFoundationLeavesTheRun) {
     Board board = MakeBoard({"KS QS JS TS 9S 8S 7S 6S 5S 4S 3S 2S", "AS"});
     board.foundations.fill(1);

@@ -138,6 +138,17 @@ TEST(UndoHistory, DamagedSavedFormIsDiscarded) {
         {"score not a number",
          Json::parse(R"({"buffer_type":"append_score_buffer","play_score":"10"})")},
         {"element of the wrong type", Json(5)},
+        {"run card -1", Json::parse(R"({"buffer_type":"stacks_buffer","normal_pokers":"3,-1",
+                                       "start_default_poker":9,"next_default_poker":10})")},
+        {"run card past the last",
+         Json::parse(R"({"buffer_type":"stacks_buffer","normal_pokers":"3,104",
+                         "start_default_poker":9,"next_default_poker":10})")},
+        {"run from pile -1", Json::parse(R"({"buffer_type":"stacks_buffer","normal_pokers":"3,4",
+                                            "start_default_poker":-1,"next_default_poker":10})")},
+        {"run to no pile", Json::parse(R"({"buffer_type":"stacks_buffer","normal_pokers":"3,4",
+                                          "start_default_poker":9})")},
+        {"card from no pile",
+         Json::parse(R"({"buffer_type":"stack_buffer","normal_poker":3,"next_default_poker":9})")},
     };
     for (const Case& c : cases) {
         SolitaireStart record = TableFixture::Deal(3, 1);
@@ -154,6 +165,95 @@ TEST(UndoHistory, DamagedSavedFormIsDiscarded) {
     TableFixture table(3, 1);
     table.StartTable(record);
     EXPECT_EQ(table.board->step_buffer_system->Size(), 1u);
+}
+
+// A history of moves of one, two and three cards, a turned card and a deal
+// saved and read back on a board rebuilt from the same save.
+TEST(UndoHistory, SavedRunsOfSeveralCardsReadBack) {
+    // Spades 9-8-7 over a face-down card, a ten to take them; 5-4 and a six.
+    SolitaireStart record =
+        TableFixture::Saved({{-30, 9, 8, 7}, {10}, {5, 4}, {6}, {13}, {13}, {13}, {13}, {13}, {12}},
+                            {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {});
+    TableFixture table;
+    table.StartTable(record);
+    const cardtable::rules::Board start = table.board->Snapshot();
+    table.DragRun(0, 3, 1);
+    table.Settle();
+    table.DragRun(2, 2, 3);
+    table.Settle();
+    table.DragRun(9, 1, 4);
+    table.Settle();
+    ASSERT_TRUE(table.board->next_stack->DealRow());
+    table.Settle();
+    ASSERT_EQ(table.board->normal_stacks[1]->current_pokers.size(), 5u);  // and a dealt card
+    ASSERT_EQ(table.board->normal_stacks[3]->current_pokers.size(), 4u);
+    table.board->SaveBoard();
+    const auto saved = ReadBoardSave();
+    ASSERT_TRUE(saved);
+    std::vector<std::string> runs;
+    for (const auto& element : saved->string_buffer) {
+        if (element.is_object() && element["buffer_type"] == "stacks_buffer") {
+            runs.push_back(element["normal_pokers"].get<std::string>());
+        }
+    }
+    // Newest first; card positions as the board stands at the save, the
+    // dealt row included.
+    EXPECT_EQ(runs, (std::vector<std::string>{"13", "9,10", "3,4,5"}));
+
+    TableFixture restored;
+    restored.StartTable(*saved);
+    EXPECT_EQ(restored.board->step_buffer_system->LastReadError(), "");
+    EXPECT_EQ(restored.board->step_buffer_system->Size(), table.board->step_buffer_system->Size());
+    EXPECT_EQ(restored.board->step_buffer_system->ToBufferString(*restored.board),
+              saved->string_buffer);
+    for (int step = 0; step < 4; ++step) {
+        restored.board->step_buffer_system->Undo(*restored.board);
+        restored.Settle();
+    }
+    EXPECT_FALSE(restored.board->step_buffer_system->HasBuffer());
+    EXPECT_TRUE(restored.board->Snapshot() == start);
+}
+
+// The undo saves at once: a game quit or killed right after it comes back
+// after the undo, not before it.
+TEST(UndoHistory, AnUndoIsSavedAtOnce) {
+    TableFixture table(11, 1);
+    const cardtable::rules::Board start = table.board->Snapshot();
+    PlayRandom(table, 5, 2);
+    ASSERT_FALSE(table.board->Snapshot() == start);
+    table.board->step_buffer_system->Undo(*table.board);
+    table.board->step_buffer_system->Undo(*table.board);
+    // No frame ran: only the undo itself can have saved.
+    const auto saved = ReadBoardSave();
+    ASSERT_TRUE(saved);
+    TableFixture restored(11, 1);
+    restored.StartTable(*saved);
+    EXPECT_TRUE(restored.board->Snapshot() == start);
+    EXPECT_FALSE(restored.board->step_buffer_system->HasBuffer());
+}
+
+// Switched off (the revive), the history records nothing and keeps nothing
+// of what came before; switched on again, it records from there.
+TEST(UndoHistory, SwitchedOffItHoldsNothing) {
+    TableFixture table(11, 1);
+    StepBufferSystem* history = table.board->step_buffer_system;
+    PlayRandom(table, 5, 2);
+    ASSERT_GT(history->Size(), 0u);
+    int changes = 0;
+    history->on_changed.AddListener([&] { ++changes; });
+    history->DisableBuffer();
+    EXPECT_EQ(history->Size(), 0u) << "what was there is gone";
+    EXPECT_EQ(changes, 1);
+    PlayRandom(table, 6, 2);
+    EXPECT_EQ(history->Size(), 0u) << "nothing recorded while off";
+    EXPECT_FALSE(history->HasBuffer());
+    table.board->SaveBoard();
+    const auto saved = ReadBoardSave();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->string_buffer, StepBufferSystem::Json::array());
+    history->RunningBuffer();
+    PlayRandom(table, 7, 1);
+    EXPECT_GT(history->Size(), 0u) << "recording again";
 }
 
 }  // namespace
