@@ -5,6 +5,7 @@
 // screen templates from content/, and one log that events and the hooks
 // of the parts not built here write into in the order they happen.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "engine/assets/bundles.h"
 #include "engine/base/log.h"
 #include "engine/core/frame_clock.h"
+#include "engine/files/paths.h"
 #include "engine/templates/template_library.h"
 #include "engine/tween/tween_manager.h"
 #include "engine/ui/ui_runtime.h"
@@ -62,6 +64,14 @@ class ModesFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::Log::SetConsoleLevel(engine::LogLevel::Error);
+        // The device id and the preferences go to a scratch folder, never the player's.
+        struct Scratch {
+            std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                           ("velmora_modes_" + std::to_string(::getpid()));
+            ~Scratch() { std::filesystem::remove_all(folder); }
+        };
+        static const Scratch scratch;
+        engine::Paths::SetDataFolder(scratch.folder);
         engine::FrameClock::Get().Reset();
         engine::TweenManager::Reset();
         if (!engine::ComponentRegistry::Global().Has("Canvas")) {
