@@ -25,6 +25,7 @@
 #include "screens/device/my_audio_helper.h"
 #include "screens/device/system_info_helper.h"
 #include "screens/layout/orientation_helper.h"
+#include "services/ads/my_ad_helper.h"
 #include "services/backend/azure_storage_helper.h"
 #include "services/firebase/firebase_helper.h"
 #include "services/gameservices/game_center_helper.h"
@@ -151,7 +152,7 @@ void OnRandomGameEnd(const RandomLaunch& launch, SolitaireBoard* board,
     if (hooks.show_interstitial) {
         hooks.show_interstitial(std::move(chain));
     } else {
-        chain();
+        MyAdHelper::ShowInterstitialAdWithLoading(std::move(chain));
     }
 }
 

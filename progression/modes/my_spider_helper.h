@@ -44,9 +44,8 @@
 //
 // The parts of the game that are not built into this layer yet (missions,
 // achievements, streak, rate prompt, monthly event, content refresh,
-// interstitial, how-to-play pages) are reached through Hooks; each unset
-// hook does nothing (the interstitial continues at once), so the chains keep
-// their order whichever of them are wired.
+// how-to-play pages) are reached through Hooks; each unset hook does
+// nothing, so the chains keep their order whichever of them are wired.
 //
 // Main thread only.
 #include <cstdint>
@@ -85,8 +84,8 @@ public:
         std::function<void()> achievement_level_start;
         std::function<void(GameType, const SolitaireStart&, const SolitaireResult&)>
             achievement_level_completed;
-        // The interstitial between games; `then` runs once it is over (at
-        // once when unset).
+        // In place of the interstitial between games (MyAdHelper); `then`
+        // runs once it is over.
         std::function<void(std::function<void()> then)> show_interstitial;
         // Post-game chain pieces; the streak and event ones append their own
         // steps when due.

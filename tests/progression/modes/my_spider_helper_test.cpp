@@ -257,8 +257,10 @@ TEST_F(ModesTest, NewDealStartAndWinKeepTheirOrder) {
 }
 
 TEST_F(ModesTest, ResumeTakesTheSavedGameOrDealsAnew) {
+    std::vector<int> deck(104);
+    for (int i = 0; i < 104; ++i) deck[i] = 103 - i;
     SolitaireStart saved;
-    saved.LoadNormalLevel(2, std::vector<int>(104, 1));
+    saved.LoadNormalLevel(2, deck);
     saved.player_start = true;
     struct Case {
         const char* name;

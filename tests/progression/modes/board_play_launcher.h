@@ -1,17 +1,17 @@
 #pragma once
-// BoardPlayLauncher: the play screen the game launches on until the full one
-// (button bar, pause sheet, layout watcher) is in place. Each StartPlay
+// BoardPlayLauncher: a bare play screen for the mode tests. Each StartPlay
 // builds a new scene "play_scene" on the default stack, replacing what it
-// held: a main canvas with the table felt and the board with its services,
-// scaled to the design width. The board's four events go to the launch's
-// callbacks; the replay callback waits for Replay() (the developer's key).
+// held: a main canvas with the board and its services, scaled to the design
+// width, over the default table felt. The board's four events go to the
+// launch's callbacks; the replay callback waits for Replay().
 //
 // The resurrection offer is the confirm-and-cancel message box
 // "message_cancel_scene.prefab"; it closes itself (scale-fade-out) before it
 // answers, as the full offer does.
-//
-// Main thread only.
+#include <functional>
+
 #include "engine/core/handle.h"
+#include "engine/core/object.h"
 #include "progression/modes/spider_play_launcher.h"
 
 class BoardPlayLauncher : public SpiderPlayLauncher {
@@ -25,8 +25,15 @@ public:
                                                  GameCall game_call) override;
     bool StartResurrection(SolitaireBoard* board, Answer answer) override;
 
+    // Wires each new board into the layers above (sounds, rotation lock,
+    // cloud upload, theme) before it starts; `cards_root` holds its cards.
+    // Unset, the board plays without them.
+    std::function<void(SolitaireBoard& board, engine::Object* cards_root)> connect_board;
+    // The default felt under the board.
+    bool draw_felt = true;
+
     // The board of the newest screen (null once it is gone).
-    SolitaireBoard* Board() const { return board_.Get(); }
+    SolitaireBoard* Board() const;
     // Runs the newest screen's replay callback.
     void Replay();
 

@@ -1,13 +1,13 @@
-#include "progression/modes/board_play_launcher.h"
+#include "board_play_launcher.h"
 
 #include <string>
 #include <utility>
 
 #include "cardtable/controller/solitaire_board.h"
-#include "cardtable/services/auto_hint_system.h"
-#include "cardtable/services/goal_system.h"
-#include "cardtable/services/hint_system.h"
-#include "cardtable/services/resurrection_system.h"
+#include "cardtable/playaids/auto_hint_system.h"
+#include "cardtable/playaids/goal_system.h"
+#include "cardtable/playaids/hint_system.h"
+#include "cardtable/playaids/resurrection_system.h"
 #include "engine/core/object.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
@@ -18,29 +18,12 @@
 #include "framework/scenes/my_scene_manager.h"
 #include "framework/scenes/scene_effect.h"
 #include "framework/ui/ui_canvas.h"
-#include "screens/device/my_audio_helper.h"
-#include "screens/layout/orientation_helper.h"
-#include "services/gameservices/game_center_helper.h"
 
 namespace {
 
 using Halcyra::ScenesManager::BaseScene;
 using Halcyra::ScenesManager::MySceneManager;
 using Halcyra::ScenesManager::SceneEffects;
-
-void WireBoardHooks(SolitaireBoard& board) {
-    board.hooks.orientation_disable = [] {
-        OrientationHelper::OrientationDisable(OrientationHelper::kDefaultFixed);
-    };
-    board.hooks.orientation_recover = [] {
-        OrientationHelper::OrientationRecover(OrientationHelper::kDefaultFixed);
-    };
-    board.hooks.play_sound_loop = [](std::string_view key, int loops) {
-        MyAudioHelper::PlayLoop(key, loops);
-    };
-    board.hooks.stop_sound = [](std::string_view key) { MyAudioHelper::StopSound(key); };
-    board.hooks.schedule_cloud_upload = [] { GameCenterHelper::SaveGameDataWithEnumerator(); };
-}
 
 }  // namespace
 
@@ -56,23 +39,25 @@ BaseScene* BoardPlayLauncher::StartPlay(SolitaireStart solitaire_start, Call rea
     canvas->AddComponent<Halcyra::UI::UIs::UICanvas>();
     engine::Object* root = engine::Object::Create("root", canvas);
     root->Rect().StretchToParent();
-    engine::Object* table = engine::Object::Create("play_background", root);
-    table->Rect().StretchToParent();
-    auto* felt = table->AddComponent<engine::Image>();
-    felt->sprite = Halcyra::Helpers::SpriteHelper::GetSprite("play_backgrounds/1.png");
-    felt->raycast_target = false;
-    if (!felt->sprite) felt->color = engine::Color::FromBytes(21, 96, 52);
+    if (draw_felt) {
+        engine::Object* table = engine::Object::Create("play_background", root);
+        table->Rect().StretchToParent();
+        auto* felt = table->AddComponent<engine::Image>();
+        felt->SetSprite(Halcyra::Helpers::SpriteHelper::GetSprite("play_backgrounds/1.png"));
+        felt->raycast_target = false;
+        if (!felt->sprite) felt->SetColor(engine::Color::FromBytes(21, 96, 52));
+    }
 
     engine::Object* board_object = engine::Object::Create("board", root);
     board_object->Rect().StretchToParent();
-    board_object->Rect().local_scale = {kBoardScale, kBoardScale, 1};
+    board_object->Rect().SetLocalScale({kBoardScale, kBoardScale, 1});
     // The board finds its services on its own object when it starts.
     board_object->AddComponent<HintSystem>();
     board_object->AddComponent<AutoHintSystem>();
     board_object->AddComponent<GoalSystem>();
     board_object->AddComponent<ResurrectionSystem>();
     auto* board = board_object->AddComponent<SolitaireBoard>();
-    WireBoardHooks(*board);
+    if (connect_board) connect_board(*board, root);
     if (ready_call) board->level_ready_event.AddListener([ready_call](bool) { ready_call(); });
     if (start_call) board->level_start_event.AddListener(start_call);
     const engine::Handle<SolitaireBoard> handle = board->GetHandle<SolitaireBoard>();
@@ -107,6 +92,10 @@ bool BoardPlayLauncher::StartResurrection(SolitaireBoard* board, Answer answer) 
                           if (answer) answer(granted);
                       });
     return true;
+}
+
+SolitaireBoard* BoardPlayLauncher::Board() const {
+    return board_.Get();
 }
 
 void BoardPlayLauncher::Replay() {
