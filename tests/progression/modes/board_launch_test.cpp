@@ -94,7 +94,7 @@ protected:
                          !board->CollectionRunning())) {
                 return;
             }
-            Run(0.02f);
+            Run(0.05f, 0.05f);
         }
         ADD_FAILURE() << "the board did not settle";
     }
@@ -113,7 +113,7 @@ protected:
         }
         ASSERT_EQ(board->moves_system->play_moves, moves + 1)
             << (tap.deal ? std::string("deal") : "tap " + std::to_string(tap.column));
-        Run(0.36f);
+        Run(0.35f, 0.05f);
         Settle();
     }
     void PlayAll(const std::vector<Tap>& taps) {
@@ -159,17 +159,17 @@ TEST_F(BoardModes, TheTutorialIsWonByItsKeptTaps) {
     ASSERT_EQ(taps.size(), 85u);
     PlayAll(taps);
     ASSERT_FALSE(HasFatalFailure());
-    Run(4.0f);
+    Run(4.0f, 0.05f);
 
     EXPECT_EQ(Count("completed_tutorial"), 1u);
     EXPECT_EQ(sounds_->played, std::vector<std::string>{"victory.ogg"});
     ASSERT_NE(dynamic_cast<MessageScene*>(TopScene()), nullptr);
     EXPECT_TRUE(TutorialLocked());
-    Run(0.5f);
+    Run(0.5f, 0.05f);
     Shot("tutorial_completed_box.png");
 
     ASSERT_TRUE(PressOnTop(MessageScene::kSureButton));
-    Run(1.0f);
+    Run(1.0f, 0.05f);
     EXPECT_FALSE(TutorialLocked());
     EXPECT_EQ(tutorial.Get(), nullptr);
     ASSERT_NE(Board(), nullptr);
@@ -203,18 +203,22 @@ TEST_F(BoardModes, AWonGameSendsBothRowsToTheTableStoreAndDealsAgain) {
     ASSERT_EQ(sent.size(), 1u);
     PlayAll({taps.begin() + 1, taps.end()});
     ASSERT_FALSE(HasFatalFailure());
-    Run(6.0f);
+    Run(6.0f, 0.05f);
 
     ASSERT_EQ(sent.size(), 2u);
     auto* completed = dynamic_cast<LevelCompletedScene*>(TopScene());
     ASSERT_NE(completed, nullptr);
-    Run(3.0f);
+    Run(3.0f, 0.05f);
     Shot("random_2_level_completed.png");
 
     ASSERT_TRUE(velmora_test::PollUntil(client, [&] { return store.Payloads().size() == 2; }));
     EXPECT_EQ(store.Tables(), (std::vector<std::string>{"VelmoraLevels", "VelmoraLevels"}));
-    EXPECT_EQ(store.Payloads(),
-              (std::vector<std::string>{"[" + sent[0] + "]", "[" + sent[1] + "]"}));
+    // Nothing waits for an upload, so the two may arrive in either order.
+    std::vector<std::string> arrived = store.Payloads();
+    std::vector<std::string> posted = {"[" + sent[0] + "]", "[" + sent[1] + "]"};
+    std::sort(arrived.begin(), arrived.end());
+    std::sort(posted.begin(), posted.end());
+    EXPECT_EQ(arrived, posted);
     const auto start = nlohmann::ordered_json::parse(sent[0]);
     const auto win = nlohmann::ordered_json::parse(sent[1]);
     std::vector<std::string> start_keys, win_keys;
@@ -235,7 +239,7 @@ TEST_F(BoardModes, AWonGameSendsBothRowsToTheTableStoreAndDealsAgain) {
 
     const int play_number = GameData::Get().play_number;
     ASSERT_TRUE(PressOnTop("main_canvas/root/quit_game_button"));
-    Run(2.0f);
+    Run(2.0f, 0.05f);
     Settle();
     EXPECT_EQ(dynamic_cast<LevelCompletedScene*>(TopScene()), nullptr);
     EXPECT_EQ(GameData::Get().play_number, play_number + 1);
@@ -283,13 +287,13 @@ TEST_F(BoardModes, AStuckGameOffersTheMagic) {
         auto* hints = dynamic_cast<HintSystem*>(Board()->hint_system);
         ASSERT_NE(hints, nullptr);
         hints->StartHint(*Board());
-        Run(1.5f);
+        Run(1.5f, 0.05f);
         auto* offer = dynamic_cast<MessageScene*>(TopScene());
         ASSERT_NE(offer, nullptr);
         if (granted) Shot("resurrection_offer.png");
 
         ASSERT_TRUE(PressOnTop(granted ? MessageScene::kSureButton : MessageScene::kCloseButton));
-        Run(1.0f);
+        Run(1.0f, 0.05f);
         ASSERT_NE(board.Get(), nullptr);
         EXPECT_EQ(board.Get()->solitaire_start.magic_number, granted ? 1 : 0);
         EXPECT_EQ(dynamic_cast<MessageScene*>(TopScene()), nullptr);
