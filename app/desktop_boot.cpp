@@ -62,8 +62,7 @@ void LaunchGame() {
         MySpiderHelper::PlayNormalSoltaireLevel();
         return;
     }
-    if (data.play_number == 0 && data.string_play_data.empty() &&
-        data.gameType == GameType::None) {
+    if (data.play_number == 0 && data.string_play_data.empty() && data.gameType == GameType::None) {
         MySpiderHelper::PlaySolitaireWithInstall();
         return;
     }

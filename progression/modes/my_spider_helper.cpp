@@ -158,15 +158,15 @@ void OnRandomGameEnd(const RandomLaunch& launch, SolitaireBoard* board,
 
 // The level-completed step: opens the result screen and stops the drain.
 bool LevelCompletedStep(const SolitaireResult& solitaire_result) {
-    auto* scene = LevelCompletedScene::Popup(
-        LevelCompletedScene::kTemplate, GameType::Random_Game, solitaire_result,
-        [](LevelCompletedScene* completed) {
-            GameCenterHelper::SaveGameData();
-            MySceneManager::GetDefault()->Close(completed, &SceneEffects::ScaleFadeOutEffect,
-                                                nullptr, nullptr);
-            ReleaseUnusedAssets();
-            StatisticsHelper::NewDaily();
-        });
+    auto* scene = LevelCompletedScene::Popup(LevelCompletedScene::kTemplate, GameType::Random_Game,
+                                             solitaire_result, [](LevelCompletedScene* completed) {
+                                                 GameCenterHelper::SaveGameData();
+                                                 MySceneManager::GetDefault()->Close(
+                                                     completed, &SceneEffects::ScaleFadeOutEffect,
+                                                     nullptr, nullptr);
+                                                 ReleaseUnusedAssets();
+                                                 StatisticsHelper::NewDaily();
+                                             });
     // Without its template the chain goes on to the next deal.
     if (!scene) return false;
     SystemInfoHelper::UpdateBackground(1);
@@ -174,8 +174,8 @@ bool LevelCompletedStep(const SolitaireResult& solitaire_result) {
 }
 
 std::optional<SolitaireStart> ReadTutorial() {
-    auto asset = Halcyra::Helpers::LoaderHelper::GetAsset<engine::TextAsset>(
-        MySpiderHelper::kTutorialFile);
+    auto asset =
+        Halcyra::Helpers::LoaderHelper::GetAsset<engine::TextAsset>(MySpiderHelper::kTutorialFile);
     if (!asset) {
         engine::Log::Error(std::string("MySpiderHelper: \"") + MySpiderHelper::kTutorialFile +
                            "\" is missing; a random deal starts instead");
@@ -200,16 +200,16 @@ void OnTutorialEnd(const SolitaireResult& solitaire_result) {
     }
     MyAudioHelper::PlaySound(MySpiderHelper::kVictorySound);
     auto* box = MySceneManager::GetDefault()->Popup<MessageScene>(
-        MySpiderHelper::kTutorialCompletedScene, &SceneEffects::ScaleFadeInEffect, nullptr,
-        nullptr, MySceneManager::kGrayColor);
+        MySpiderHelper::kTutorialCompletedScene, &SceneEffects::ScaleFadeInEffect, nullptr, nullptr,
+        MySceneManager::kGrayColor);
     if (box) {
         auto texts = Halcyra::Localization::LocalizationHelper::Get("normal_regions");
         box->StartMessage(texts->GetString("play_tutorial_completed_title", ""),
                           texts->GetString("play_tutorial_completed_message", ""),
                           texts->GetString("button_ok", ""), [](bool) {
-                              MySceneManager::GetDefault()->Close(
-                                  &SceneEffects::ScaleFadeOutEffect, nullptr, nullptr,
-                                  MySceneManager::kGrayColor);
+                              MySceneManager::GetDefault()->Close(&SceneEffects::ScaleFadeOutEffect,
+                                                                  nullptr, nullptr,
+                                                                  MySceneManager::kGrayColor);
                               EndTutorialWithNewDeal();
                           });
     } else {
@@ -368,8 +368,8 @@ void MySpiderHelper::LevelCompleted(const SolitaireStart& solitaire_start,
                              engine::Device::UniqueIdentifier()));
 }
 
-std::string MySpiderHelper::LevelStartRow(const SolitaireStart& solitaire_start,
-                                          std::int64_t ticks, std::string_view device_id) {
+std::string MySpiderHelper::LevelStartRow(const SolitaireStart& solitaire_start, std::int64_t ticks,
+                                          std::string_view device_id) {
     Json row = RowHead(solitaire_start, ticks, device_id);
     row["suit_number"] = solitaire_start.suit_number;
     return Dump(row);

@@ -226,10 +226,10 @@ TEST_F(BoardModes, AWonGameSendsBothRowsToTheTableStoreAndDealsAgain) {
     for (const auto& item : win.items()) win_keys.push_back(item.key());
     EXPECT_EQ(start_keys,
               (std::vector<std::string>{"PartitionKey", "RowKey", "play_level", "suit_number"}));
-    EXPECT_EQ(win_keys, (std::vector<std::string>{"PartitionKey", "RowKey", "play_level",
-                                                  "hint_number", "magic_number", "suit_number",
-                                                  "undo_number", "play_second", "play_moves",
-                                                  "play_score", "level_completed"}));
+    EXPECT_EQ(win_keys,
+              (std::vector<std::string>{"PartitionKey", "RowKey", "play_level", "hint_number",
+                                        "magic_number", "suit_number", "undo_number", "play_second",
+                                        "play_moves", "play_score", "level_completed"}));
     EXPECT_EQ(win["play_moves"], 85);
     EXPECT_EQ(win["level_completed"], true);
     EXPECT_EQ(win["suit_number"], 1);

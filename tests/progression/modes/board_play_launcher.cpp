@@ -81,16 +81,15 @@ bool BoardPlayLauncher::StartResurrection(SolitaireBoard* board, Answer answer) 
         MySceneManager::kGrayColor);
     if (!box) return false;
     auto texts = Halcyra::Localization::LocalizationHelper::Get("normal_regions");
-    box->StartMessage(texts->GetString("resurrection_title", "No moves left"),
-                      texts->GetString("resurrection_message",
-                                       "Use a magic to collect one whole suit?"),
-                      texts->GetString("button_ok", "OK"), texts->GetString("button_cancel", "Cancel"),
-                      [answer](bool granted) {
-                          MySceneManager::GetDefault()->Close(&SceneEffects::ScaleFadeOutEffect,
-                                                              nullptr, nullptr,
-                                                              MySceneManager::kGrayColor);
-                          if (answer) answer(granted);
-                      });
+    box->StartMessage(
+        texts->GetString("resurrection_title", "No moves left"),
+        texts->GetString("resurrection_message", "Use a magic to collect one whole suit?"),
+        texts->GetString("button_ok", "OK"), texts->GetString("button_cancel", "Cancel"),
+        [answer](bool granted) {
+            MySceneManager::GetDefault()->Close(&SceneEffects::ScaleFadeOutEffect, nullptr, nullptr,
+                                                MySceneManager::kGrayColor);
+            if (answer) answer(granted);
+        });
     return true;
 }
 

@@ -47,8 +47,8 @@ inline std::string ReadFile(const std::filesystem::path& path) {
 }
 
 inline const std::filesystem::path kSource = VELMORA_SOURCE_DIR;
-inline const std::filesystem::path kShipped = std::filesystem::path(VELMORA_BINARY_DIR) /
-                                              "app/shipped";
+inline const std::filesystem::path kShipped =
+    std::filesystem::path(VELMORA_BINARY_DIR) / "app/shipped";
 
 // Sounds by key, in the order asked for.
 class RecordingSounds : public SoundPlayer {
@@ -141,9 +141,7 @@ protected:
     // append steps that log "<name> step" and open nothing.
     void WireHooks() {
         auto& h = MySpiderHelper::hooks();
-        auto mark = [this](std::string name) {
-            return [this, name] { Mark(name); };
-        };
+        auto mark = [this](std::string name) { return [this, name] { Mark(name); }; };
         auto step = [this](std::string name) {
             return [this, name] {
                 Mark(name);

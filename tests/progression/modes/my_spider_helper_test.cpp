@@ -161,10 +161,14 @@ TEST_F(ModesTest, ABrokenTutorialFileIsRefused) {
         {"empty", ""},
         {"not JSON", "{\"suit_number\":1,"},
         {"an array", "[1,2,3]"},
-        {"nine columns", R"({"suit_number":1,"normal_pokers":[[1],[1],[1],[1],[1],[1],[1],[1],[1]],"next_hide_pokers":[]})"},
-        {"a card out of range", R"({"suit_number":1,"normal_pokers":[[99],[],[],[],[],[],[],[],[],[]],"next_hide_pokers":[]})"},
-        {"suit count 0", R"({"suit_number":0,"normal_pokers":[[1],[],[],[],[],[],[],[],[],[]],"next_hide_pokers":[]})"},
-        {"no card on the table", R"({"suit_number":1,"normal_pokers":[[],[],[],[],[],[],[],[],[],[]],"next_hide_pokers":[1,2]})"},
+        {"nine columns",
+         R"({"suit_number":1,"normal_pokers":[[1],[1],[1],[1],[1],[1],[1],[1],[1]],"next_hide_pokers":[]})"},
+        {"a card out of range",
+         R"({"suit_number":1,"normal_pokers":[[99],[],[],[],[],[],[],[],[],[]],"next_hide_pokers":[]})"},
+        {"suit count 0",
+         R"({"suit_number":0,"normal_pokers":[[1],[],[],[],[],[],[],[],[],[]],"next_hide_pokers":[]})"},
+        {"no card on the table",
+         R"({"suit_number":1,"normal_pokers":[[],[],[],[],[],[],[],[],[],[]],"next_hide_pokers":[1,2]})"},
     };
     for (const auto& [name, text] : cases) {
         EXPECT_FALSE(MySpiderHelper::TutorialFromText(text).has_value()) << name;
@@ -385,10 +389,10 @@ TEST_F(ModesTest, AWinBuildsTheChainAndDrainsItToTheNextDeal) {
     ASSERT_EQ(launcher_->launches.size(), 2u);
     const auto log = Log();
     const std::vector<std::string> drained(log.begin(), log.begin() + 4);
-    EXPECT_EQ(drained, (std::vector<std::string>{"[DailyStreakHelper.OpenDailyStreak step]",
-                                                 "[MyRateHelper.RateApplication step]",
-                                                 "[MonthlyActivityHelper.OpenMonthlyActivity step]",
-                                                 "play_spider"}));
+    EXPECT_EQ(drained,
+              (std::vector<std::string>{
+                  "[DailyStreakHelper.OpenDailyStreak step]", "[MyRateHelper.RateApplication step]",
+                  "[MonthlyActivityHelper.OpenMonthlyActivity step]", "play_spider"}));
     EXPECT_EQ(dynamic_cast<LevelCompletedScene*>(TopScene()), nullptr);
     EXPECT_EQ(TopScene(), Last().scene.Get());
 }
@@ -500,11 +504,11 @@ TEST_F(ModesTest, TelemetryRowsAreWrittenByteForByte) {
     EXPECT_EQ(MySpiderHelper::LevelStartRow(record, ticks, "dev-1"),
               R"({"PartitionKey":"638400000000000000_dev-1","RowKey":"dev-1","play_level":")" +
                   deck + R"(","suit_number":2})");
-    EXPECT_EQ(MySpiderHelper::LevelCompletedRow(record, result, ticks, "dev-1"),
-              R"({"PartitionKey":"638400000000000000_dev-1","RowKey":"dev-1","play_level":")" +
-                  deck +
-                  R"(","hint_number":3,"magic_number":1,"suit_number":2,"undo_number":4,)"
-                  R"("play_second":185,"play_moves":120,"play_score":4583,"level_completed":true})");
+    EXPECT_EQ(
+        MySpiderHelper::LevelCompletedRow(record, result, ticks, "dev-1"),
+        R"({"PartitionKey":"638400000000000000_dev-1","RowKey":"dev-1","play_level":")" + deck +
+            R"(","hint_number":3,"magic_number":1,"suit_number":2,"undo_number":4,)"
+            R"("play_second":185,"play_moves":120,"play_score":4583,"level_completed":true})");
     // A device id that needs escaping stays one JSON string.
     EXPECT_EQ(nlohmann::json::parse(MySpiderHelper::LevelStartRow(record, 1, "a\"b"))["RowKey"],
               "a\"b");
@@ -519,9 +523,12 @@ TEST_F(ModesTest, TelemetryIsSentOnlyWhenAskedForAndDealt) {
         bool sent;
     };
     const std::vector<Case> cases = {
-        {"on", "1", false, false, true},          {"level_upload 0", "0", false, false, false},
-        {"level_upload -1", "-1", false, false, false}, {"no value", nullptr, false, false, false},
-        {"not a number", "yes", false, false, false},    {"empty deck", "1", true, false, false},
+        {"on", "1", false, false, true},
+        {"level_upload 0", "0", false, false, false},
+        {"level_upload -1", "-1", false, false, false},
+        {"no value", nullptr, false, false, false},
+        {"not a number", "yes", false, false, false},
+        {"empty deck", "1", true, false, false},
         {"tutorial", "1", false, true, false},
     };
     for (const Case& c : cases) {
