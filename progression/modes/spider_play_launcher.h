@@ -2,8 +2,7 @@
 // SpiderPlayLauncher: how a game mode reaches the play screen and the
 // resurrection offer. The modes only ever talk to the screen through these
 // two calls, so the launch, replay and post-game chains run the same against
-// the real play screen, the interim board screen (board_play_launcher.h) and
-// the tests' fake.
+// the play screen (play_scene_launcher.h) and the tests' stand-ins.
 //
 // StartPlay replaces the default stack's scenes with a new play screen for
 // the record and hands it the four callbacks, each of which may be null:

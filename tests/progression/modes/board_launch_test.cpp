@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "board_play_launcher.h"
 #include "cardtable/board/disable_system.h"
 #include "cardtable/board/moves_system.h"
 #include "cardtable/board/next_stack.h"
@@ -20,7 +21,6 @@
 #include "engine/web/web_client.h"
 #include "framework/assets/sprite_helper.h"
 #include "modes_fixture.h"
-#include "board_play_launcher.h"
 #include "screens/dialogs/dialog_components.h"
 #include "screens/layout/layout_components.h"
 #include "services/backend/azure_storage_helper.h"

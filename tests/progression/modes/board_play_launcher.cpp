@@ -39,14 +39,12 @@ BaseScene* BoardPlayLauncher::StartPlay(SolitaireStart solitaire_start, Call rea
     canvas->AddComponent<Halcyra::UI::UIs::UICanvas>();
     engine::Object* root = engine::Object::Create("root", canvas);
     root->Rect().StretchToParent();
-    if (draw_felt) {
-        engine::Object* table = engine::Object::Create("play_background", root);
-        table->Rect().StretchToParent();
-        auto* felt = table->AddComponent<engine::Image>();
-        felt->SetSprite(Halcyra::Helpers::SpriteHelper::GetSprite("play_backgrounds/1.png"));
-        felt->raycast_target = false;
-        if (!felt->sprite) felt->SetColor(engine::Color::FromBytes(21, 96, 52));
-    }
+    engine::Object* table = engine::Object::Create("play_background", root);
+    table->Rect().StretchToParent();
+    auto* felt = table->AddComponent<engine::Image>();
+    felt->SetSprite(Halcyra::Helpers::SpriteHelper::GetSprite("play_backgrounds/1.png"));
+    felt->raycast_target = false;
+    if (!felt->sprite) felt->SetColor(engine::Color::FromBytes(21, 96, 52));
 
     engine::Object* board_object = engine::Object::Create("board", root);
     board_object->Rect().StretchToParent();
@@ -57,7 +55,6 @@ BaseScene* BoardPlayLauncher::StartPlay(SolitaireStart solitaire_start, Call rea
     board_object->AddComponent<GoalSystem>();
     board_object->AddComponent<ResurrectionSystem>();
     auto* board = board_object->AddComponent<SolitaireBoard>();
-    if (connect_board) connect_board(*board, root);
     if (ready_call) board->level_ready_event.AddListener([ready_call](bool) { ready_call(); });
     if (start_call) board->level_start_event.AddListener(start_call);
     const engine::Handle<SolitaireBoard> handle = board->GetHandle<SolitaireBoard>();

@@ -25,13 +25,6 @@ public:
                                                  GameCall game_call) override;
     bool StartResurrection(SolitaireBoard* board, Answer answer) override;
 
-    // Wires each new board into the layers above (sounds, rotation lock,
-    // cloud upload, theme) before it starts; `cards_root` holds its cards.
-    // Unset, the board plays without them.
-    std::function<void(SolitaireBoard& board, engine::Object* cards_root)> connect_board;
-    // The default felt under the board.
-    bool draw_felt = true;
-
     // The board of the newest screen (null once it is gone).
     SolitaireBoard* Board() const;
     // Runs the newest screen's replay callback.
