@@ -17,7 +17,8 @@
 #include "framework/dialogs/loading_scene.h"
 #include "framework/scenes/my_scene_manager.h"
 #include "framework/scenes/scene_effect.h"
-#include "progression/completed/level_completed_scene.h"
+#include "progression/modes/my_spider_helper.h"
+#include "progression/modes/play_scene_launcher.h"
 #include "progression/popups/application_version_helper.h"
 #include "progression/popups/deep_link_helper.h"
 #include "progression/popups/my_stack_helper.h"
@@ -51,22 +52,21 @@ constexpr std::array kStartBundles = {
     "common.assetbundle",
 };
 
-// Counts a new random game in the player record.
-SolitaireStart NewRandomGame() {
+// The first game of this run: a fresh install gets the tutorial (by the
+// remote "tutorial_style"); a game left in the tutorial is not resumed;
+// everything else resumes the saved random game or deals a new one.
+void LaunchGame() {
     GameData& data = GameData::Get();
-    if (data.suit_number < 1 || data.suit_number > 4) data.suit_number = 1;
-    SolitaireStart start = LevelRecords::RandomSolitaireStart();
-    StatisticsHelper::LevelCreate(false, start);
-    data.gameType = GameType::Random_Game;
-    return start;
-}
-
-// The resumed game when one is saved (the board checks it and deals anew
-// when it fails), else a new deal.
-SolitaireStart GameToPlay() {
-    const GameData& data = GameData::Get();
-    if (data.string_play_data.empty()) return NewRandomGame();
-    return SolitaireBoard::SavedGameOrNewDeal(data.string_play_data);
+    if (data.gameType == GameType::Tutorial_Game) {
+        data.string_play_data.clear();
+        MySpiderHelper::PlayNormalSoltaireLevel();
+        return;
+    }
+    if (data.play_number == 0 && data.string_play_data.empty() && data.gameType == GameType::None) {
+        MySpiderHelper::PlaySolitaireWithInstall();
+        return;
+    }
+    MySpiderHelper::PlaySolitaireWithRecover();
 }
 
 // The short restart after the player took the cloud copy: the game in
@@ -86,8 +86,7 @@ void DesktopBoot::PlayFromInput() {
 }
 
 void DesktopBoot::Update() {
-    PlayScene* scene = scene_.Get();
-    if (scripted_) scripted_->Frame(scene ? scene->Board() : nullptr);
+    if (scripted_) scripted_->Frame(Board());
 }
 
 void DesktopBoot::Begin() {
@@ -143,7 +142,7 @@ engine::Routine DesktopBoot::Running() {
 
 void DesktopBoot::RestartFromRecord() {
     StatisticsHelper::StartRepair();  // the replaced record's win count
-    StartGame(GameToPlay());
+    LaunchGame();
 }
 
 void DesktopBoot::ShowLoading() {
@@ -190,7 +189,8 @@ void DesktopBoot::BuildTable() {
             boot->RestartFromRecord();
         }
     });
-    StartGame(GameToPlay());
+    MySpiderHelper::SetPlayLauncher(std::make_shared<PlaySceneLauncher>());
+    LaunchGame();
 }
 
 // What the play screen reaches in other areas; the sheets and the puzzle
@@ -220,90 +220,16 @@ void DesktopBoot::WirePlaySeams() {
     };
 }
 
-void DesktopBoot::StartGame(SolitaireStart record) {
+SolitaireBoard* DesktopBoot::Board() const {
     using Halcyra::ScenesManager::MySceneManager;
-    auto* scene =
-        MySceneManager::GetDefault()->Navigation<PlayScene>(PlayScene::kTemplate, nullptr, nullptr);
-    if (!scene) return;  // logged by the stack
-    OrientationHelper::ShowBanner();
-    const engine::Handle<DesktopBoot> self = GetHandle<DesktopBoot>();
-    const int suit_number = record.suit_number;
-    scene->StartPlay(
-        std::move(record), nullptr,
-        [suit_number] {
-            SolitaireStart counted;
-            counted.suit_number = suit_number;
-            StatisticsHelper::LevelStart(false, counted);
-        },
-        nullptr,
-        [self](SolitaireBoard* board, const SolitaireResult& result) {
-            DesktopBoot* boot = self.Get();
-            if (!boot) return;
-            if (result.level_completed) {
-                boot->ShowLevelCompleted(result);
-            } else if (result.level_faild || !board) {
-                boot->StartRoutine(boot->NextGameRunning());
-            } else {
-                boot->OfferMagic(*board);
-            }
-        });
-    scene_ = scene->GetHandle<PlayScene>();
-}
-
-// A game with no move left: the magic is offered; a closed offer gives the
-// board back (the play screen frees its hold when it shows again).
-void DesktopBoot::OfferMagic(SolitaireBoard& board) {
-    using Halcyra::ScenesManager::MySceneManager;
-    using Halcyra::ScenesManager::SceneEffects;
-    auto* popup = MySceneManager::GetDefault()->Popup<ResurrectionScene>(
-        ResurrectionScene::kResurrectionTemplate, SceneEffects::ScaleFadeInEffect, nullptr, nullptr,
-        MySceneManager::kGrayColor);
-    if (!popup) {
-        board.ReleaseResultHold();
-        return;
+    for (auto* scene : MySceneManager::GetDefault()->GetScenes()) {
+        if (auto* play = dynamic_cast<PlayScene*>(scene)) return play->Board();
     }
-    const engine::Handle<SolitaireBoard> handle = board.GetHandle<SolitaireBoard>();
-    popup->StartResurrection(&board, [handle](bool granted) {
-        SolitaireBoard* still = handle.Get();
-        if (granted && still) still->Resurrection();
-    });
-}
-
-void DesktopBoot::ShowLevelCompleted(SolitaireResult result) {
-    StatisticsHelper::LevelCompleted(false, SolitaireStart(), result);
-    // The between-games interstitial comes first, behind its waiting popup.
-    const engine::Handle<DesktopBoot> boot = GetHandle<DesktopBoot>();
-    MyAdHelper::ShowInterstitialAdWithLoading([boot, result] {
-        if (DesktopBoot* running = boot.Get()) running->OpenLevelCompleted(result);
-    });
-}
-
-void DesktopBoot::OpenLevelCompleted(SolitaireResult result) {
-    const engine::Handle<DesktopBoot> self = GetHandle<DesktopBoot>();
-    auto* scene = LevelCompletedScene::Popup(LevelCompletedScene::kTemplate, GameType::Random_Game,
-                                             result, [self](LevelCompletedScene* completed) {
-                                                 using Halcyra::ScenesManager::MySceneManager;
-                                                 using Halcyra::ScenesManager::SceneEffects;
-                                                 GameCenterHelper::SaveGameData();
-                                                 MySceneManager::GetDefault()->Close(
-                                                     completed, &SceneEffects::ScaleFadeOutEffect,
-                                                     nullptr, nullptr);
-                                                 StatisticsHelper::NewDaily();
-                                                 if (DesktopBoot* boot = self.Get())
-                                                     boot->StartGame(NewRandomGame());
-                                             });
-    // Without the screen's template the game still goes on.
-    if (!scene) StartRoutine(NextGameRunning());
-}
-
-engine::Routine DesktopBoot::NextGameRunning() {
-    co_await engine::WaitForSeconds(3.0f);
-    StartGame(NewRandomGame());
+    return nullptr;
 }
 
 void DesktopBoot::SaveAll() {
-    PlayScene* scene = scene_.Get();
-    if (SolitaireBoard* board = scene ? scene->Board() : nullptr) board->SaveBoard();
+    if (SolitaireBoard* board = Board()) board->SaveBoard();
     GameData::Get().FlushData();
     engine::Prefs().Checkpoint();
 }

@@ -48,18 +48,12 @@ private:
     void ShowLoading();
     // Fills the bar, closes the loading screen and drains the launch prompts.
     void FinishLoading();
+    // The play screen's seams, then the first game through the game modes.
     void BuildTable();
     void WirePlaySeams();
-    // One game on a new play screen; the previous one closes with its board.
-    void StartGame(SolitaireStart record);
-    void OfferMagic(SolitaireBoard& board);
-    // Counts the win, then the level-completed screen; closing it deals anew.
-    void ShowLevelCompleted(SolitaireResult result);
-    void OpenLevelCompleted(SolitaireResult result);
-    // After a result, a short pause, then the next random game.
-    engine::Routine NextGameRunning();
+    // The board of the play screen on top of the default stack, if any.
+    SolitaireBoard* Board() const;
 
-    engine::Handle<PlayScene> scene_;
     engine::Handle<LoadingScene> loading_;
     std::unique_ptr<ScriptedPlay> scripted_;
 };

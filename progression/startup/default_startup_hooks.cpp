@@ -10,6 +10,7 @@
 #include "framework/scenes/my_scene_manager.h"
 #include "framework/ui/template_instancer.h"
 #include "framework/ui/ui_effect_helper.h"
+#include "progression/modes/my_spider_helper.h"
 #include "progression/popups/application_version_helper.h"
 #include "progression/popups/deep_link_helper.h"
 #include "progression/popups/my_stack_helper.h"
@@ -140,6 +141,8 @@ StartupHooks DefaultStartupHooks() {
     hooks.play_background_visible = [](bool visible) {
         ThemeHelper::UpdatePlayBackgroundVisable(visible);
     };
+    hooks.play_random_with_recover = [] { MySpiderHelper::PlaySolitaireWithRecover(); };
+    hooks.play_with_install = [] { MySpiderHelper::PlaySolitaireWithInstall(); };
     hooks.append_version_prompt = [] { ApplicationVersionHelper::OpenApplicationVersion(false); };
     hooks.append_deep_link = [] { DeepLinkHelper::StartWithApplication(); };
     hooks.flush_record = [] { GameData::Get().FlushData(); };

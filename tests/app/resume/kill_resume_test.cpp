@@ -113,6 +113,13 @@ TEST(KillAndResume, EveryKillPointResumesTheSavedGame) {
     const fs::path data_dir =
         fs::temp_directory_path() / ("velmora_kill_resume_" + std::to_string(::getpid()));
     fs::remove_all(data_dir);
+    // A fresh install would start in the tutorial, which is never resumed;
+    // the remote configuration sends the new player to a random deal.
+    fs::create_directories(data_dir);
+    std::FILE* remote = std::fopen((data_dir / "remote_config.json").c_str(), "w");
+    ASSERT_NE(remote, nullptr);
+    std::fputs(R"({"tutorial_style":"play_level"})", remote);
+    std::fclose(remote);
     // Moves played in each life before it ends; 0 kills it right after boot.
     struct Life {
         int moves;
