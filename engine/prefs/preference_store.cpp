@@ -95,8 +95,15 @@ PreferenceStore::PreferenceStore(const std::filesystem::path& file, PreferenceSt
     Log::Error("Preference store " + file_.string() + " is damaged (" + why + ")");
     SetAside();
     values_.clear();
+    auto salvaged = std::move(salvaged_);
+    salvaged_.clear();
     if (TryOpen(why, read) == OpenResult::kOk) {
         state_ = State::kReady;
+        // What the damaged file still gave goes into the new one with the next save.
+        for (auto& [key, value] : salvaged) {
+            changed_.insert(key);
+            values_.insert_or_assign(key, std::move(value));
+        }
         return;
     }
     CloseDatabase();
@@ -133,9 +140,35 @@ PreferenceStore::OpenResult PreferenceStore::TryOpen(std::string& why, bool& rea
     if (has_table_) {
         if (const OpenResult loaded = LoadAll(why); loaded != OpenResult::kOk) return loaded;
     }
+    // A file can give its rows and still be damaged where a write lands: the
+    // save reports success and the next open cannot find it. Such a file is
+    // set aside like any damaged one; the rows it gave are carried over.
+    if (const OpenResult checked = QuickCheck(why); checked != OpenResult::kOk) {
+        salvaged_ = values_;
+        return checked;
+    }
     read = true;
     needs_setup_ = true;
     return Setup(why) ? OpenResult::kOk : OpenResult::kPassing;
+}
+
+PreferenceStore::OpenResult PreferenceStore::QuickCheck(std::string& why) {
+    Statement check(db_, "PRAGMA quick_check(1)");
+    if (!check) {
+        const int code = sqlite3_extended_errcode(db_);
+        why = Describe(db_, code);
+        return IsDamage(code) ? OpenResult::kDamaged : OpenResult::kPassing;
+    }
+    const int step = sqlite3_step(check.statement);
+    if (step != SQLITE_ROW) {
+        why = Describe(db_, step);
+        return IsDamage(step) ? OpenResult::kDamaged : OpenResult::kPassing;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check.statement, 0));
+    const std::string verdict = text ? text : "";
+    if (verdict == "ok") return OpenResult::kOk;
+    why = "the file fails its check: " + verdict.substr(0, 120);
+    return OpenResult::kDamaged;
 }
 
 PreferenceStore::OpenResult PreferenceStore::ReadSchema(std::string& why) {

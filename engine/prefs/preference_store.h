@@ -100,6 +100,7 @@ private:
     OpenResult TryOpen(std::string& why, bool& read);
     OpenResult ReadSchema(std::string& why);
     OpenResult LoadAll(std::string& why);
+    OpenResult QuickCheck(std::string& why);
     bool Setup(std::string& why);
     void SetAside();
     void CloseDatabase();
@@ -118,6 +119,8 @@ private:
     bool refused_logged_ = false;
     std::filesystem::path set_aside_;
     std::map<std::string, Value, std::less<>> values_;
+    // Rows read from a file that then failed its check, kept for the new file.
+    std::map<std::string, Value, std::less<>> salvaged_;
     std::set<std::string, std::less<>> changed_;  // keys written or deleted since the last save
     bool cleared_ = false;                        // DeleteAll since the last save
 };

@@ -232,6 +232,29 @@ struct LockHolder {
     }
 };
 
+TEST_F(PrefsTest, AFileThatReadsButFailsItsCheckIsSetAsideAndItsRowsKept) {
+    // Found by fuzzing: a store whose rows read fine while its page map is
+    // damaged took a save, reported success, and the next open could not
+    // find what was saved.
+    fs::create_directories(folder_);
+    fs::copy_file(fs::path(VELMORA_SOURCE_DIR) /
+                      "tests/fuzz/seeds/preference_store_file/damaged_root_page.sqlite",
+                  file_, fs::copy_options::overwrite_existing);
+    std::string set_aside;
+    {
+        PreferenceStore store(file_);
+        ASSERT_EQ(store.GetState(), PreferenceStore::State::kReady);
+        set_aside = store.SetAsidePath().string();
+        EXPECT_FALSE(set_aside.empty());
+        EXPECT_TRUE(fs::exists(set_aside));
+        store.SetInt("written_after", 7);
+        ASSERT_TRUE(store.Save());
+    }
+    PreferenceStore again(file_);
+    EXPECT_EQ(again.GetInt("written_after", -1), 7);
+    EXPECT_TRUE(again.SetAsidePath().empty());
+}
+
 TEST_F(PrefsTest, ABusyOrFullStoreIsKeptAndNeverOverwrittenByAFreshRecord) {
     testing::FullDiskVfs::Register();
     for (const bool full_disk : {false, true}) {
