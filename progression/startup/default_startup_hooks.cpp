@@ -19,6 +19,7 @@
 #include "progression/startup/startup_hooks.h"
 #include "progression/statistics/level_beat_helper.h"
 #include "progression/statistics/statistics_helper.h"
+#include "screens/device/default_stack_view.h"
 #include "screens/device/my_audio_helper.h"
 #include "screens/device/platform_string_helper.h"
 #include "screens/device/special_device_helper.h"
@@ -87,7 +88,10 @@ void RaiseAppActive() {
 
 StartupHooks DefaultStartupHooks() {
     StartupHooks hooks;
-    hooks.system_info_start = [] { SystemInfoHelper::StartInitialized(); };
+    hooks.system_info_start = [] {
+        SystemInfoHelper::SetDefaultStack(MakeDefaultStackView());
+        SystemInfoHelper::StartInitialized();
+    };
     hooks.attribution_start = [] { services::AttributionHelper::Start(); };
     hooks.orientation_start = [] { return OrientationHelper::StartInitialized(); };
     hooks.assetbundle_start = [] { return AssetbundleHelper::StartInitialized(); };
