@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/temp_folders.h"
 #include "engine/base/log.h"
 #include "engine/crypto/base64.h"
 #include "engine/files/paths.h"
@@ -22,21 +23,17 @@ namespace {
 
 constexpr std::int64_t kNow = 638'700'000'000'000'000;
 
-class TempDataFolder : public ::testing::Environment {
+// The record's clock stands still for the whole program.
+class RecordFolders : public test_support::TempFolders {
 public:
-    void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("velmora_records_test_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(folder_);
-        engine::Paths::SetDataFolder(folder_);
+    RecordFolders() : TempFolders("records") {}
+
+protected:
+    void Prepare() override {
         GameData::SetClock([] { return kNow; });
     }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
-private:
-    std::filesystem::path folder_;
 };
-const auto* const kFolder = ::testing::AddGlobalTestEnvironment(new TempDataFolder);
+const auto* const kFolder = ::testing::AddGlobalTestEnvironment(new RecordFolders);
 
 // Puts raw text under the record's key and makes the next Get() read it.
 void StoreRaw(const std::string& raw) {

@@ -116,9 +116,10 @@ namespace {
 // Each line of the log file opens with the milliseconds since start, so
 // start-up can be read from the file; hooks still get the bare message.
 TEST(Log, FileLinesCarryTheMillisecondsSinceStart) {
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / "velmora_log_test" / "stamp.log";
-    std::filesystem::remove(path);
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("velmora_log_test_" + std::to_string(::getpid()));
+    const std::filesystem::path path = folder / "stamp.log";
+    std::filesystem::remove_all(folder);
     std::string hooked;
     const Log::HookToken token =
         Log::AddHook([&hooked](LogLevel, std::string_view message) { hooked = message; });
@@ -136,6 +137,8 @@ TEST(Log, FileLinesCarryTheMillisecondsSinceStart) {
     EXPECT_GE(stamp, before);
     EXPECT_LE(stamp, after);
     EXPECT_EQ(hooked, "the felt is late");
+    in.close();
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

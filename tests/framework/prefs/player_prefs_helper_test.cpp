@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "../../support/temp_folders.h"
 #include "engine/files/paths.h"
 #include "engine/prefs/preference_store.h"
 
@@ -15,21 +16,8 @@ using Halcyra::Helpers::PlayerPrefsHelper;
 
 namespace {
 
-// Points the process-wide store at a fresh folder before anything opens it.
-class TempDataFolder : public ::testing::Environment {
-public:
-    void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("velmora_prefs_test_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(folder_);
-        engine::Paths::SetDataFolder(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
-private:
-    std::filesystem::path folder_;
-};
-const auto* const kFolder = ::testing::AddGlobalTestEnvironment(new TempDataFolder);
+const auto* const kFolder =
+    ::testing::AddGlobalTestEnvironment(new test_support::TempFolders("prefs"));
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <set>
 
+#include "../../support/temp_folders.h"
 #include "engine/base/json.h"
 #include "engine/base/log.h"
 #include "engine/files/files.h"
@@ -24,25 +25,10 @@ using ::testing::UnorderedElementsAre;
 
 const std::filesystem::path kSource = VELMORA_SOURCE_DIR;
 
-// Shipped folder with only a resources folder the tests fill, so table
-// lookups fall through to the built-in resources.
-class TempFolders : public ::testing::Environment {
-public:
-    void SetUp() override {
-        root_ = std::filesystem::temp_directory_path() /
-                ("velmora_device_test_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(root_);
-        std::filesystem::create_directories(root_ / "shipped" / "resources");
-        engine::Paths::SetShippedFolder(root_ / "shipped");
-        engine::Paths::SetDataFolder(root_ / "data");
-        engine::Log::SetConsoleLevel(engine::LogLevel::Error);
-    }
-    void TearDown() override { std::filesystem::remove_all(root_); }
-
-private:
-    std::filesystem::path root_;
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TempFolders);
+// Tests fill the empty resources folder; other lookups fall through to the
+// built-in resources.
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(
+    new test_support::TempFolders("device", test_support::TempFolders::Shipped::kEmpty));
 
 std::string ReadSource(const std::string& relative) {
     auto text = engine::Files::ReadText(kSource / relative);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "../../support/temp_folders.h"
 #include "cardtable/records/game_data.h"
 #include "engine/app/app.h"
 #include "engine/base/log.h"
@@ -21,23 +22,8 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-class TempFolders : public ::testing::Environment {
-public:
-    void SetUp() override {
-        root_ = std::filesystem::temp_directory_path() /
-                ("velmora_layout_test_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(root_);
-        std::filesystem::create_directories(root_ / "shipped" / "resources");
-        engine::Paths::SetShippedFolder(root_ / "shipped");
-        engine::Paths::SetDataFolder(root_ / "data");
-        engine::Log::SetConsoleLevel(engine::LogLevel::Error);
-    }
-    void TearDown() override { std::filesystem::remove_all(root_); }
-
-private:
-    std::filesystem::path root_;
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TempFolders);
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(
+    new test_support::TempFolders("layout", test_support::TempFolders::Shipped::kEmpty));
 
 // A headless app on a 1080 x 1920 virtual screen, a fresh player record and
 // no locks; the rebuild seam counts its calls.

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "../../support/temp_folders.h"
 #include "cardtable/records/game_data.h"
 #include "engine/app/app.h"
 #include "engine/app/time.h"
@@ -20,21 +21,8 @@ namespace {
 
 using ::testing::ElementsAre;
 
-class TempFolders : public ::testing::Environment {
-public:
-    void SetUp() override {
-        root_ = std::filesystem::temp_directory_path() /
-                ("velmora_widgets_test_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(root_);
-        engine::Paths::SetDataFolder(root_ / "data");
-        engine::Log::SetConsoleLevel(engine::LogLevel::Error);
-    }
-    void TearDown() override { std::filesystem::remove_all(root_); }
-
-private:
-    std::filesystem::path root_;
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TempFolders);
+const auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new test_support::TempFolders("widgets"));
 
 class Widgets : public ::testing::Test {
 protected:

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "../../support/temp_folders.h"
 #include "cardtable/records/game_data.h"
 #include "engine/app/app.h"
 #include "engine/app/input.h"
@@ -210,16 +211,15 @@ public:
 class AdsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const auto folder = std::filesystem::temp_directory_path() /
-                            ("velmora_ads_test_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(folder);
-        engine::Paths::SetDataFolder(folder);
+        suite_folder_ = test_support::FreshDataFolder("ads");
         const auto shipped = std::filesystem::path(VELMORA_BINARY_DIR) / "app/shipped";
         for (const char* name : {"local.assetbundle", "common.assetbundle"}) {
             if (!engine::Bundles().Find(name)) engine::Bundles().LoadFromFile(shipped / name);
         }
         FirebaseHelper::ResetForTests();
     }
+    static void TearDownTestSuite() { std::filesystem::remove_all(suite_folder_); }
+    static inline std::filesystem::path suite_folder_;
 
     void SetUp() override { MakeApp(540, 960); }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/temp_folders.h"
 #include "engine/base/log.h"
 #include "engine/files/files.h"
 #include "engine/files/paths.h"
@@ -102,27 +103,18 @@ inline std::vector<std::string> ReadLines(const std::filesystem::path& path) {
     return lines;
 }
 
-class TempDataFolder : public ::testing::Environment {
+// The shipped remote-configuration defaults as the built-in resource the
+// start loads by name.
+class TempDataFolder : public test_support::TempFolders {
 public:
-    void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("velmora_firebase_test_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-        engine::Paths::SetDataFolder(folder_ / "data");
-        // The shipped defaults as the built-in resource the start loads by name.
-        const auto resources = folder_ / "shipped" / "resources";
-        std::filesystem::create_directories(resources);
+    TempDataFolder() : TempFolders("firebase", Shipped::kEmpty) {}
+
+protected:
+    void Prepare() override {
         std::filesystem::copy_file(std::filesystem::path(VELMORA_SOURCE_DIR) /
                                        "content/resources/remote_config_defaults.json",
-                                   resources / "remote_config_defaults.json");
-        engine::Paths::SetShippedFolder(folder_ / "shipped");
-        engine::Log::SetConsoleLevel(engine::LogLevel::Error);
+                                   Resources() / "remote_config_defaults.json");
     }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
-private:
-    std::filesystem::path folder_;
 };
 
 }  // namespace firebase_test
