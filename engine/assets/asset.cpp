@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/ogg_clip.h"
 #include "engine/base/json.h"
 #include "engine/base/log.h"
 
@@ -235,6 +236,14 @@ std::optional<std::string> AudioClipProblem(std::span<const std::uint8_t> bytes,
     };
     if (extension == ".ogg") {
         if (!starts_with("OggS")) return "not an Ogg file";
+        std::string error;
+        const std::optional<OggClipBound> bound = ReadOggClipBound(bytes, &error);
+        if (!bound) return error;
+        if (bound->MaxSeconds() > static_cast<double>(kMaxClipSeconds)) {
+            return "an Ogg clip that may decode to " +
+                   std::to_string(static_cast<std::uint64_t>(bound->MaxSeconds())) +
+                   " seconds; the limit is " + std::to_string(kMaxClipSeconds);
+        }
         return std::nullopt;
     }
     // The mixer's FLAC and MP3 loaders leak memory on damaged files, and no

@@ -183,9 +183,11 @@ std::optional<ImageHeader> ReadImageHeader(std::span<const std::uint8_t> bytes,
                                            std::string_view path, std::string* error = nullptr);
 
 // Audio clips are decoded only as the format their name says (WAV or Ogg;
-// ".mp3" and ".flac" entries are clips that never decode), and a WAV
-// clip only when its chunks end inside the file, it is PCM and it plays for
-// at most this long: decoding converts it to the mixer's format in memory.
+// ".mp3" and ".flac" entries are clips that never decode); a WAV clip only
+// when its chunks end inside the file, it is PCM and it plays for at most
+// this long, and an Ogg clip only when its packets can decode to no more
+// than this (see ogg_clip.h): decoding converts it to the mixer's format
+// in memory.
 inline constexpr std::uint64_t kMaxClipSeconds = 600;
 
 // Why these clip bytes are not handed to the decoder, or nothing.

@@ -19,12 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
     }();
     if (!open) __builtin_trap();
-    // A RIFF file is named .wav (the shipped clips); anything else gets a
-    // name by its last byte, so every decoder's name check is tried.
+    // A RIFF file is named .wav (the shipped clips) and an Ogg file .ogg;
+    // anything else gets a name by its last byte, so every decoder's name
+    // check is tried.
     static const char* const kNames[] = {"sounds/clip.wav", "sounds/clip.ogg", "sounds/clip.mp3",
                                          "sounds/clip.flac"};
-    const char* name =
-        size > 0 && data[0] == 'R' ? kNames[0] : kNames[size > 0 ? data[size - 1] % 4 : 0];
+    const char* name = size > 0 && data[0] == 'R'   ? kNames[0]
+                       : size > 0 && data[0] == 'O' ? kNames[1]
+                                                    : kNames[size > 0 ? data[size - 1] % 4 : 0];
     auto clip = std::make_shared<engine::AudioClipAsset>(
         name, "fuzz", std::vector<std::uint8_t>(data, data + size));
     if (clip->Chunk() != nullptr && clip->LengthSeconds() < 0.0f) __builtin_trap();
