@@ -1,11 +1,13 @@
 #include "engine/files/files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <system_error>
 
 #include "engine/base/log.h"
@@ -51,33 +53,57 @@ fs::path Files::TempPathFor(const fs::path& path) {
     return temp;
 }
 
-std::optional<std::vector<std::uint8_t>> Files::ReadBytes(const fs::path& path) {
+namespace {
+
+// Reads the whole file into `out` (a byte vector or a string), refusing one
+// that is or grows past `max_bytes`.
+template <class Buffer>
+bool ReadInto(const fs::path& path, std::size_t max_bytes, Buffer& out) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno != ENOENT) LogFailure("Reading", path, ErrnoText());
-        return std::nullopt;
+        return false;
     }
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t buffer[64 * 1024];
+    auto too_large = [&] {
+        LogFailure("Reading", path, "larger than " + std::to_string(max_bytes) + " bytes");
+        ::close(fd);
+        return false;
+    };
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_size > 0) {
+        if (static_cast<std::uintmax_t>(info.st_size) > max_bytes) return too_large();
+        out.reserve(static_cast<std::size_t>(info.st_size));
+    }
+    char buffer[64 * 1024];
     while (true) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR) continue;
             LogFailure("Reading", path, ErrnoText());
             ::close(fd);
-            return std::nullopt;
+            return false;
         }
         if (got == 0) break;
-        bytes.insert(bytes.end(), buffer, buffer + got);
+        if (static_cast<std::size_t>(got) > max_bytes - out.size()) return too_large();
+        out.insert(out.end(), buffer, buffer + got);
     }
     ::close(fd);
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> Files::ReadBytes(const fs::path& path,
+                                                          std::size_t max_bytes) {
+    std::vector<std::uint8_t> bytes;
+    if (!ReadInto(path, max_bytes, bytes)) return std::nullopt;
     return bytes;
 }
 
-std::optional<std::string> Files::ReadText(const fs::path& path) {
-    auto bytes = ReadBytes(path);
-    if (!bytes) return std::nullopt;
-    return std::string(bytes->begin(), bytes->end());
+std::optional<std::string> Files::ReadText(const fs::path& path, std::size_t max_bytes) {
+    std::string text;
+    if (!ReadInto(path, max_bytes, text)) return std::nullopt;
+    return text;
 }
 
 bool Files::WriteBytes(const fs::path& path, std::span<const std::uint8_t> bytes) {

@@ -11,6 +11,7 @@
 // leaves either the old file or the new one, never half of one. Folders are
 // created as needed. Safe from any thread for distinct paths.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -23,8 +24,15 @@ namespace engine {
 
 class Files {
 public:
-    static std::optional<std::vector<std::uint8_t>> ReadBytes(const std::filesystem::path& path);
-    static std::optional<std::string> ReadText(const std::filesystem::path& path);
+    // Files are outside input: a read gives nothing (logged) for a file
+    // larger than its limit rather than taking whatever memory it claims.
+    // Callers that parse small settings pass their parser's limit.
+    static constexpr std::size_t kReadLimit = std::size_t{64} << 20;
+
+    static std::optional<std::vector<std::uint8_t>> ReadBytes(const std::filesystem::path& path,
+                                                              std::size_t max_bytes = kReadLimit);
+    static std::optional<std::string> ReadText(const std::filesystem::path& path,
+                                               std::size_t max_bytes = kReadLimit);
 
     static bool WriteBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
     static bool WriteText(const std::filesystem::path& path, std::string_view text);

@@ -8,6 +8,7 @@
 #include "engine/app/app.h"
 #include "engine/app/time.h"
 #include "engine/base/format.h"
+#include "engine/base/json.h"
 #include "engine/base/log.h"
 #include "engine/core/object.h"
 #include "engine/device/device.h"
@@ -484,7 +485,8 @@ float LocalAdsSdk::AdaptiveBannerHeight(float width_pixels) {
 LocalAdsSettings LocalAdsSdk::Settings() {
     std::string text;
     if (engine::Files::IsFile(settings_file_)) {
-        if (auto read = engine::Files::ReadText(settings_file_)) text = std::move(*read);
+        if (auto read = engine::Files::ReadText(settings_file_, engine::JsonLimits{}.max_bytes))
+            text = std::move(*read);
     }
     std::string error;
     LocalAdsSettings settings = LocalAdsSettings::Parse(text, &error);
@@ -708,7 +710,7 @@ void LocalAdsSdk::ShowForm(bool privacy_options, FormDone done) {
 
 engine::Json LocalAdsSdk::ReadConsentFile() const {
     if (engine::Files::IsFile(consent_file_)) {
-        if (auto text = engine::Files::ReadText(consent_file_)) {
+        if (auto text = engine::Files::ReadText(consent_file_, engine::JsonLimits{}.max_bytes)) {
             if (auto json = engine::ParseJson(*text, kConsentFileName); json && json->is_object()) {
                 return *json;
             }

@@ -39,7 +39,7 @@ std::string AttributionHelper::AppToken() {
     }
     const auto settings_path = engine::Paths::DataFolder() / kSettingsFileName;
     if (engine::Files::IsFile(settings_path)) {
-        if (auto text = engine::Files::ReadText(settings_path)) {
+        if (auto text = engine::Files::ReadText(settings_path, engine::JsonLimits{}.max_bytes)) {
             if (auto json = engine::ParseJson(*text, settings_path.string());
                 json && json->is_object()) {
                 const std::string token = engine::GetString(*json, "app_token");

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/base/json.h"
 #include "engine/base/log.h"
 #include "engine/crypto/guid.h"
 #include "engine/files/files.h"
@@ -106,7 +107,7 @@ LocalAppPlatformService::ReadRemoteFile() const {
         engine::Log::Info("[RemoteConfig] no " + path.string() + "; the fetch fails as offline");
         return std::nullopt;
     }
-    auto text = engine::Files::ReadText(path);
+    auto text = engine::Files::ReadText(path, engine::JsonLimits{}.max_bytes);
     if (!text) return std::nullopt;  // Files logged why
     return ParseRemoteValues(*text, path.string());
 }

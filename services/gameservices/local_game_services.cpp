@@ -122,9 +122,10 @@ std::optional<std::filesystem::path> LocalGameServices::FileFor(std::string_view
 }
 
 LocalGameServicesSettings LocalGameServices::Settings() {
-    const std::optional<std::string> text = engine::Files::IsFile(settings_file_)
-                                                ? engine::Files::ReadText(settings_file_)
-                                                : std::nullopt;
+    const std::optional<std::string> text =
+        engine::Files::IsFile(settings_file_)
+            ? engine::Files::ReadText(settings_file_, engine::JsonLimits{}.max_bytes)
+            : std::nullopt;
     std::string error;
     LocalGameServicesSettings settings =
         LocalGameServicesSettings::Parse(text.value_or(""), &error);

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/base/log.h"
 #include "engine/files/paths.h"
@@ -106,6 +108,25 @@ TEST_F(FilesTest, MissingThingsGiveEmptyAnswersNotErrors) {
     EXPECT_FALSE(Files::Exists(root_ / "none"));
     EXPECT_TRUE(Files::ListFiles(root_ / "no_folder").empty());
     EXPECT_TRUE(Files::Delete(root_ / "none"));
+}
+
+// A file larger than its limit is refused rather than read into memory,
+// also one whose size is not known up front (a device or a growing file).
+TEST_F(FilesTest, ReadsStopAtTheirLimit) {
+    ASSERT_TRUE(Files::WriteText(root_ / "settings.json", std::string(100, 'x')));
+    std::vector<std::string> errors;
+    const auto token = Log::AddHook([&](LogLevel level, std::string_view line) {
+        if (level == LogLevel::Error) errors.emplace_back(line);
+    });
+    EXPECT_EQ(Files::ReadText(root_ / "settings.json", 100)->size(), 100u);
+    EXPECT_EQ(Files::ReadBytes(root_ / "settings.json", 100)->size(), 100u);
+    EXPECT_FALSE(Files::ReadText(root_ / "settings.json", 99));
+    EXPECT_FALSE(Files::ReadBytes("/dev/zero", 1 << 20));
+    Log::RemoveHook(token);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0],
+              "Reading " + (root_ / "settings.json").string() + " failed: larger than 99 bytes");
+    EXPECT_EQ(errors[1], "Reading /dev/zero failed: larger than 1048576 bytes");
 }
 
 TEST_F(FilesTest, MoveReplacesTargetAndListIsSorted) {
