@@ -470,6 +470,7 @@ void App::HandleEvent(const SDL_Event& event) {
                 (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK)) {
                 Input::InjectBackKey();
             }
+            if (event.key.repeat == 0 && event.key.keysym.sym == SDLK_F8) Input::InjectRotateKey();
             break;
         default: break;
     }

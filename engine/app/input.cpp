@@ -8,6 +8,8 @@ struct InputState {
     std::vector<PointerEvent> current;
     bool back_pending = false;
     bool back_current = false;
+    bool rotate_pending = false;
+    bool rotate_current = false;
     Vec2 position;
     bool pressed = false;
 };
@@ -24,6 +26,9 @@ std::span<const PointerEvent> Input::PointerEvents() {
 }
 bool Input::BackKeyDown() {
     return State().back_current;
+}
+bool Input::RotateKeyDown() {
+    return State().rotate_current;
 }
 Vec2 Input::PointerPosition() {
     return State().position;
@@ -44,6 +49,10 @@ void Input::InjectBackKey() {
     State().back_pending = true;
 }
 
+void Input::InjectRotateKey() {
+    State().rotate_pending = true;
+}
+
 void Input::InjectHover(Vec2 screen_position) {
     if (!State().pressed) State().position = screen_position;
 }
@@ -54,6 +63,8 @@ void Input::BeginFrame() {
     s.current.swap(s.pending);
     s.back_current = s.back_pending;
     s.back_pending = false;
+    s.rotate_current = s.rotate_pending;
+    s.rotate_pending = false;
 }
 
 void Input::Reset() {

@@ -7,7 +7,8 @@
 // mouse moves PointerPosition() but sends no events), release is Up. Other
 // fingers and buttons are ignored while the pointer is down. Positions are
 // screen pixels with Y up (origin bottom-left), the canvas convention.
-// Escape and the Android back key (AC_BACK) become BackKeyDown().
+// Escape and the Android back key (AC_BACK) become BackKeyDown(); F8, the
+// desktop's stand-in for turning the phone, becomes RotateKeyDown().
 //
 // Main thread only.
 
@@ -30,6 +31,7 @@ public:
     // Events of the current frame, oldest first.
     static std::span<const PointerEvent> PointerEvents();
     static bool BackKeyDown();
+    static bool RotateKeyDown();
     static Vec2 PointerPosition();
     static bool PointerPressed();
 
@@ -37,6 +39,7 @@ public:
     // before it). Tests use these; the App uses them for SDL events too.
     static void InjectPointer(PointerEvent::Kind kind, Vec2 screen_position, int pointer_id = 0);
     static void InjectBackKey();
+    static void InjectRotateKey();
     // Moves PointerPosition() without an event (a hovering mouse).
     static void InjectHover(Vec2 screen_position);
 

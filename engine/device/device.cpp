@@ -185,6 +185,17 @@ int Device::RefreshRate() {
     return 60;
 }
 
+bool Device::TurnWindow(bool portrait) {
+    SDL_Window* window = State().window;
+    if (window == nullptr) return false;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    if (w <= 0 || h <= 0 || (portrait ? h > w : w >= h)) return false;
+    if (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) SDL_RestoreWindow(window);
+    SDL_SetWindowSize(window, h, w);
+    return true;
+}
+
 void Device::MoveToBackground() {
     if (SDL_Window* window = State().window) SDL_MinimizeWindow(window);
 }

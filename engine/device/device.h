@@ -102,6 +102,11 @@ public:
     // In Hz; 60 when the display does not say.
     static int RefreshRate();
 
+    // Gives the window the other shape (portrait or landscape) by swapping
+    // its sides, restoring a maximised one first (most window managers
+    // refuse it a new size). False without a window or when it already has
+    // that shape.
+    static bool TurnWindow(bool portrait);
     static void MoveToBackground();
     static void SetKeepScreenAwake(bool awake);
 

@@ -1,11 +1,10 @@
 #include "screens/layout/orientation_device.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <string>
 
 #include "engine/app/app.h"
+#include "engine/app/input.h"
 #include "engine/base/log.h"
 #include "engine/device/device.h"
 #include "screens/layout/virtual_screen.h"
@@ -72,13 +71,8 @@ void OrientationDevice::SetScreenOrientation(int code) {
     State().screen = code;
     const bool portrait = orientation_code::IsPortrait(code);
     const ScreenExtent size = ScreenSize();  // also hands the window over
-    if (SDL_Window* window = engine::Device::Window()) {
-        int w = 0, h = 0;
-        SDL_GetWindowSize(window, &w, &h);
-        if (w <= 0 || h <= 0 || (portrait ? h > w : w >= h)) return;
-        // A maximised window refuses a new size on most window managers.
-        if (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) SDL_RestoreWindow(window);
-        SDL_SetWindowSize(window, h, w);
+    if (engine::Device::Window()) {
+        engine::Device::TurnWindow(portrait);
         return;
     }
     const int longer = std::max(size.width, size.height);
@@ -109,9 +103,5 @@ void OrientationDevice::ResetForTests() {
 }
 
 void DeviceRotationKey::Update() {
-    if (!engine::Device::Window() || SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
-    const Uint8* keys = SDL_GetKeyboardState(nullptr);
-    const bool down = keys != nullptr && keys[SDL_SCANCODE_F8] != 0;
-    if (down && !was_down_) OrientationDevice::RotateDevice();
-    was_down_ = down;
+    if (engine::Input::RotateKeyDown()) OrientationDevice::RotateDevice();
 }

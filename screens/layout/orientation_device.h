@@ -61,12 +61,8 @@ public:
     static void ResetForTests();
 };
 
-// Polls the developer key (F8) in a window and turns the simulated device.
-// Does nothing headless.
+// Turns the simulated device when the developer key (F8) goes down.
 class DeviceRotationKey : public engine::Component {
 protected:
     void Update() override;
-
-private:
-    bool was_down_ = false;
 };

@@ -7,6 +7,7 @@
 #include "../../support/temp_folders.h"
 #include "cardtable/records/game_data.h"
 #include "engine/app/app.h"
+#include "engine/app/input.h"
 #include "engine/base/log.h"
 #include "engine/device/device.h"
 #include "engine/files/paths.h"
@@ -253,6 +254,24 @@ TEST_F(Insets, BannerHeightIgnoresNonsenseFromTheAdLayer) {
         ScreenSizeHelper::SetBannerHeightSource([reported] { return reported; });
         EXPECT_FLOAT_EQ(ScreenSizeHelper::GetHeightInPixels(), used) << reported;
     }
+}
+
+// The developer key turns the simulated device a quarter each press, once
+// per press however long it is held.
+TEST_F(Orientation, RotateKeyTurnsTheHeldDeviceOnePlacePerPress) {
+    engine::Input::Reset();
+    engine::Object::Create("rotation_key")->AddComponent<DeviceRotationKey>();
+    OrientationDevice::SetHeldOrientation(orientation_code::kPortrait);
+    std::vector<int> held;
+    for (int press = 0; press < 4; ++press) {
+        engine::Input::InjectRotateKey();
+        Step(0.02f, 3);
+        held.push_back(OrientationDevice::HeldOrientation());
+    }
+    EXPECT_THAT(held,
+                ElementsAre(orientation_code::kLandscapeLeft, orientation_code::kPortraitUpsideDown,
+                            orientation_code::kLandscapeRight, orientation_code::kPortrait));
+    engine::Input::Reset();
 }
 
 }  // namespace
