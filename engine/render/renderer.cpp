@@ -402,16 +402,22 @@ SDL_Texture* Renderer::ScaledTextureFor(const ImagePixels& image, SDL_Texture* s
     // layout: the RGBA copy may be released, and no whole-image copy is made.
     SDL_Surface* native = nullptr;
     if (SDL_LockTextureToSurface(source, nullptr, &native) != 0) native = nullptr;
-    SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, dw, dh, 32, kTextureFormat);
-    SDL_Texture* texture = nullptr;
-    if (native && scaled && SDL_SoftStretchLinear(native, &src, scaled, nullptr) == 0) {
-        texture = SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STATIC, dw, dh);
-        if (texture) SDL_UpdateTexture(texture, nullptr, scaled->pixels, scaled->pitch);
+    // ... and into the new texture's own surface, without a copy between.
+    SDL_Texture* texture =
+        native ? SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STREAMING, dw, dh)
+               : nullptr;
+    SDL_Surface* scaled = nullptr;
+    bool stretched = false;
+    if (texture && SDL_LockTextureToSurface(texture, nullptr, &scaled) == 0) {
+        stretched = SDL_SoftStretchLinear(native, &src, scaled, nullptr) == 0;
+        SDL_UnlockTexture(texture);
     }
     if (native) SDL_UnlockTexture(source);  // frees the locked surface too
-    if (!texture) Log::Warning(SdlError("Renderer: stretched copy of an image"));
-    SDL_FreeSurface(scaled);
-    if (!texture) return nullptr;
+    if (!stretched) {
+        Log::Warning(SdlError("Renderer: stretched copy of an image"));
+        if (texture) SDL_DestroyTexture(texture);
+        return nullptr;
+    }
     scaled_.emplace(key, ScaledTexture{texture, frames_drawn_});
     return texture;
 }
