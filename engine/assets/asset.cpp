@@ -4,7 +4,6 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -87,28 +86,55 @@ std::shared_ptr<Asset> DecodeImage(std::string name, std::string bundle,
         SDL_FreeSurface(surface);
         return nullptr;
     }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    // Converted once, straight into the pixels the image keeps. A palette or
+    // a colour key (transparency in a palette or RGB file) needs SDL's
+    // surface conversion, which turns the key into alpha.
+    if (SDL_ISPIXELFORMAT_INDEXED(surface->format->format) || SDL_HasColorKey(surface)) {
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(surface);
+        surface = rgba;
+        if (surface == nullptr) {
+            Log::Error("Image " + name + " cannot be converted to RGBA: " + SDL_GetError());
+            return nullptr;
+        }
+    }
+    const auto row = static_cast<std::size_t>(surface->w) * 4;
+    std::vector<std::uint8_t> pixels(row * static_cast<std::size_t>(surface->h));
+    SDL_LockSurface(surface);
+    bool converted = true;
+    if (surface->format->format == SDL_PIXELFORMAT_RGB24) {
+        // Opaque art decodes to RGB; SDL's generic 24-bit converter takes
+        // several times as long as this loop on a full-screen picture.
+        for (int y = 0; y < surface->h; ++y) {
+            const auto* in = static_cast<const std::uint8_t*>(surface->pixels) +
+                             static_cast<std::ptrdiff_t>(y) * surface->pitch;
+            std::uint8_t* out = pixels.data() + row * static_cast<std::size_t>(y);
+            for (int x = 0; x < surface->w; ++x, in += 3, out += 4) {
+                out[0] = in[0];
+                out[1] = in[1];
+                out[2] = in[2];
+                out[3] = 255;
+            }
+        }
+    } else {
+        converted = SDL_ConvertPixels(surface->w, surface->h, surface->format->format,
+                                      surface->pixels, surface->pitch, SDL_PIXELFORMAT_RGBA32,
+                                      pixels.data(), static_cast<int>(row)) == 0;
+    }
+    SDL_UnlockSurface(surface);
+    const int width = surface->w;
+    const int height = surface->h;
     SDL_FreeSurface(surface);
-    if (rgba == nullptr) {
+    if (!converted) {
         Log::Error("Image " + name + " cannot be converted to RGBA: " + SDL_GetError());
         return nullptr;
     }
-    const auto row = static_cast<std::size_t>(rgba->w) * 4;
-    std::vector<std::uint8_t> pixels(row * static_cast<std::size_t>(rgba->h));
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < rgba->h; ++y) {
-        const auto* source = static_cast<const std::uint8_t*>(rgba->pixels) +
-                             static_cast<std::ptrdiff_t>(y) * rgba->pitch;
-        std::copy(source, source + row, pixels.data() + row * static_cast<std::size_t>(y));
-    }
-    SDL_UnlockSurface(rgba);
-    const int width = rgba->w;
-    const int height = rgba->h;
-    SDL_FreeSurface(rgba);
+    auto image = ImagePixels::Create(width, height, std::move(pixels));
+    if (!image) return nullptr;
     std::optional<SpriteInfo> sprite;
     if (sidecar) sprite = ParseSprite(*sidecar, name);
-    return std::make_shared<ImageAsset>(std::move(name), std::move(bundle), width, height,
-                                        std::move(pixels), sprite);
+    return std::make_shared<ImageAsset>(std::move(name), std::move(bundle), std::move(image),
+                                        sprite);
 }
 
 std::uint32_t BigEndian32(std::span<const std::uint8_t> bytes, std::size_t at) {
@@ -317,16 +343,11 @@ bool KindAnswers(AssetKind stored, AssetKind requested) {
     return stored == requested || (stored == AssetKind::Template && requested == AssetKind::Text);
 }
 
-ImageAsset::ImageAsset(std::string name, std::string bundle, int width, int height,
-                       std::vector<std::uint8_t> pixels, std::optional<SpriteInfo> sprite)
+ImageAsset::ImageAsset(std::string name, std::string bundle, std::shared_ptr<ImagePixels> pixels,
+                       std::optional<SpriteInfo> sprite)
     : Asset(std::move(name), std::move(bundle), AssetKind::Image),
-      width_(width),
-      height_(height),
       pixels_(std::move(pixels)),
-      sprite_(sprite) {
-    static std::atomic<std::uint64_t> next_id{1};
-    image_id_ = next_id.fetch_add(1);
-}
+      sprite_(sprite) {}
 
 AudioClipAsset::~AudioClipAsset() {
     // Mix_FreeChunk halts any channel still playing it before freeing.

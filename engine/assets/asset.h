@@ -24,6 +24,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/render/image_pixels.h"
+
 struct Mix_Chunk;
 
 namespace engine {
@@ -101,22 +103,23 @@ struct SpriteInfo {
 class ImageAsset : public Asset {
 public:
     static constexpr AssetKind kKind = AssetKind::Image;
-    ImageAsset(std::string name, std::string bundle, int width, int height,
-               std::vector<std::uint8_t> pixels, std::optional<SpriteInfo> sprite);
+    // Null pixels are not an image: MakeAsset never builds one.
+    ImageAsset(std::string name, std::string bundle, std::shared_ptr<ImagePixels> pixels,
+               std::optional<SpriteInfo> sprite);
 
-    int Width() const { return width_; }
-    int Height() const { return height_; }
+    int Width() const { return pixels_->Width(); }
+    int Height() const { return pixels_->Height(); }
     // RGBA, 8 bits per channel, rows top to bottom, Width() * 4 bytes per row.
-    const std::vector<std::uint8_t>& Pixels() const { return pixels_; }
+    const std::vector<std::uint8_t>& Pixels() const { return pixels_->Rgba(); }
+    // The decoded picture itself, shared (not copied) by every sprite made
+    // from this asset and by the renderer's texture cache.
+    const std::shared_ptr<ImagePixels>& Image() const { return pixels_; }
     // Unique per process and never reused: the renderer keys its textures on it.
-    std::uint64_t ImageId() const { return image_id_; }
+    std::uint64_t ImageId() const { return pixels_->Id(); }
     const std::optional<SpriteInfo>& Sprite() const { return sprite_; }
 
 private:
-    int width_;
-    int height_;
-    std::vector<std::uint8_t> pixels_;
-    std::uint64_t image_id_;
+    std::shared_ptr<ImagePixels> pixels_;
     std::optional<SpriteInfo> sprite_;
 };
 

@@ -174,6 +174,7 @@ bool Renderer::BindSurface(SDL_Surface* surface, bool window_owned) {
         // The software renderer is bound to its surface; textures survive a
         // new renderer only if recreated, so the caches start again.
         texts_.reset();
+        RestoreReleasedPixels();
         textures_.clear();
         DropScaledTextures();
         alive_.reset();
@@ -219,6 +220,7 @@ bool Renderer::Init() {
 
 Renderer::~Renderer() {
     texts_.reset();
+    RestoreReleasedPixels();
     textures_.clear();
     DropScaledTextures();
     alive_.reset();
@@ -250,15 +252,36 @@ int Renderer::Height() const {
     return h;
 }
 
+namespace {
+
+// A CPU texture's pixels as RGBA rows, or nothing when it cannot be locked.
+std::vector<std::uint8_t> ReadTextureRgba(SDL_Texture* texture, int width, int height) {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return {};
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
+    const bool converted = SDL_ConvertPixels(width, height, kTextureFormat, pixels, pitch,
+                                             SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4) == 0;
+    SDL_UnlockTexture(texture);
+    return converted ? rgba : std::vector<std::uint8_t>();
+}
+
+}  // namespace
+
 SDL_Texture* Renderer::TextureFor(const std::shared_ptr<const ImagePixels>& image) {
     if (!image) return nullptr;
     auto it = textures_.find(image->Id());
     if (it != textures_.end() && it->second.version == image->Version()) {
         return it->second.texture;
     }
+    const int w = image->Width();
+    const int h = image->Height();
     if (it == textures_.end()) {
+        // On the CPU a texture is a surface in the blitters' own layout,
+        // streaming so that it can be read back; a GPU takes RGBA as it is.
         SDL_Texture* texture = SDL_CreateTexture(
-            renderer_, kTextureFormat, SDL_TEXTUREACCESS_STATIC, image->Width(), image->Height());
+            renderer_, software_ ? kTextureFormat : Uint32{SDL_PIXELFORMAT_RGBA32},
+            software_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, w, h);
         if (!texture) {
             Log::Error(SdlError("Renderer: texture for image"));
             return nullptr;
@@ -267,14 +290,38 @@ SDL_Texture* Renderer::TextureFor(const std::shared_ptr<const ImagePixels>& imag
         SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
         it = textures_.emplace(image->Id(), CachedTexture{image, texture, 0}).first;
     }
-    std::vector<std::uint8_t> converted(image->Rgba().size());
-    SDL_ConvertPixels(image->Width(), image->Height(), SDL_PIXELFORMAT_RGBA32, image->Rgba().data(),
-                      image->Width() * 4, kTextureFormat, converted.data(), image->Width() * 4);
-    SDL_UpdateTexture(it->second.texture, nullptr, converted.data(), image->Width() * 4);
+    SDL_Texture* texture = it->second.texture;
+    const std::vector<std::uint8_t>& rgba = image->Rgba();
+    bool uploaded = false;
+    if (software_) {
+        // Converted straight into the surface: no second copy on the way.
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
+            uploaded = SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4,
+                                         kTextureFormat, pixels, pitch) == 0;
+            SDL_UnlockTexture(texture);
+        }
+    } else {
+        uploaded = SDL_UpdateTexture(texture, nullptr, rgba.data(), w * 4) == 0;
+    }
+    if (!uploaded) Log::Error(SdlError("Renderer: image upload"));
     it->second.version = image->Version();
-    it->second.opaque = AllOpaque(image->Rgba());
+    it->second.opaque = AllOpaque(rgba);
     dirty_ = true;
-    return it->second.texture;
+    // The surface now holds the picture; the RGBA copy would be a second one.
+    if (software_ && uploaded) {
+        image->ReleasePixels(this, [alive = std::weak_ptr<SDL_Renderer*>(alive_), texture, w, h] {
+            return alive.expired() ? std::vector<std::uint8_t>() : ReadTextureRgba(texture, w, h);
+        });
+    }
+    return texture;
+}
+
+void Renderer::RestoreReleasedPixels() {
+    for (auto& [id, cached] : textures_) {
+        if (const auto image = cached.image.lock()) image->RestorePixels(this);
+    }
 }
 
 void Renderer::Sweep() {
@@ -339,8 +386,8 @@ void Renderer::DropScaledTextures() {
 // scaled blit, so the cached texture draws exactly what a scaled copy would,
 // and a clipped copy of it stays pixel-exact (SDL's clipped scaled blits
 // recompute the source rectangle and can shift by a texel).
-SDL_Texture* Renderer::ScaledTextureFor(const ImagePixels& image, const SDL_Rect& src, int dw,
-                                        int dh) {
+SDL_Texture* Renderer::ScaledTextureFor(const ImagePixels& image, SDL_Texture* source,
+                                        const SDL_Rect& src, int dw, int dh) {
     const ScaledKey key{image.Id(), image.Version(), src.x, src.y, src.w, src.h, dw, dh};
     if (auto it = scaled_.find(key); it != scaled_.end()) {
         it->second.last_used = frames_drawn_;
@@ -351,21 +398,26 @@ SDL_Texture* Renderer::ScaledTextureFor(const ImagePixels& image, const SDL_Rect
         src.y + src.h > image.Height()) {
         return nullptr;
     }
-    SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<std::uint8_t*>(image.Rgba().data()), image.Width(), image.Height(), 32,
-        image.Width() * 4, SDL_PIXELFORMAT_RGBA32);
-    SDL_Surface* native = whole ? SDL_ConvertSurfaceFormat(whole, kTextureFormat, 0) : nullptr;
-    SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, dw, dh, 32, kTextureFormat);
-    SDL_Texture* texture = nullptr;
-    if (native && scaled && SDL_SoftStretchLinear(native, &src, scaled, nullptr) == 0) {
-        texture = SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STATIC, dw, dh);
-        if (texture) SDL_UpdateTexture(texture, nullptr, scaled->pixels, scaled->pitch);
+    // Stretched from the image's own texture, already in the blitters'
+    // layout: the RGBA copy may be released, and no whole-image copy is made.
+    SDL_Surface* native = nullptr;
+    if (SDL_LockTextureToSurface(source, nullptr, &native) != 0) native = nullptr;
+    // ... and into the new texture's own surface, without a copy between.
+    SDL_Texture* texture =
+        native ? SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STREAMING, dw, dh)
+               : nullptr;
+    SDL_Surface* scaled = nullptr;
+    bool stretched = false;
+    if (texture && SDL_LockTextureToSurface(texture, nullptr, &scaled) == 0) {
+        stretched = SDL_SoftStretchLinear(native, &src, scaled, nullptr) == 0;
+        SDL_UnlockTexture(texture);
     }
-    if (!texture) Log::Warning(SdlError("Renderer: stretched copy of an image"));
-    SDL_FreeSurface(scaled);
-    SDL_FreeSurface(native);
-    SDL_FreeSurface(whole);
-    if (!texture) return nullptr;
+    if (native) SDL_UnlockTexture(source);  // frees the locked surface too
+    if (!stretched) {
+        Log::Warning(SdlError("Renderer: stretched copy of an image"));
+        if (texture) SDL_DestroyTexture(texture);
+        return nullptr;
+    }
     scaled_.emplace(key, ScaledTexture{texture, frames_drawn_});
     return texture;
 }
@@ -782,7 +834,8 @@ void Renderer::DrawUnit(const DrawList& list, const DrawCommand& cmd, const Unit
             SDL_Texture* texture = tex.texture;
             const PixelRect px = BlitPixels(blit.dst);
             if (tex.image && (px.w != blit.src.w || px.h != blit.src.h)) {
-                if (SDL_Texture* scaled = ScaledTextureFor(*tex.image, blit.src, px.w, px.h)) {
+                if (SDL_Texture* scaled =
+                        ScaledTextureFor(*tex.image, tex.texture, blit.src, px.w, px.h)) {
                     texture = scaled;
                     blit.src = {0, 0, px.w, px.h};
                     blit.dst.w = static_cast<float>(px.w);

@@ -98,6 +98,8 @@ public:
 
     // The texture of an image, created on first use and refreshed when the
     // image's version changes. Null for a null image or on failure (logged).
+    // A software renderer releases the image's RGBA copy once uploaded (see
+    // ImagePixels: readers get it back from the texture).
     SDL_Texture* TextureFor(const std::shared_ptr<const ImagePixels>& image);
     std::size_t CachedTextureCount() const { return textures_.size(); }
     // Frees textures of images nobody holds any more and idle text entries.
@@ -182,7 +184,11 @@ private:
                   const CommandTexture& tex);
     bool CoversOpaquely(const DrawList& list, const DrawPass& pass, const Unit& unit,
                         const PixelRect& region);
-    SDL_Texture* ScaledTextureFor(const ImagePixels& image, const SDL_Rect& src, int dw, int dh);
+    SDL_Texture* ScaledTextureFor(const ImagePixels& image, SDL_Texture* source,
+                                  const SDL_Rect& src, int dw, int dh);
+    // Every image that released its pixels to a texture of this renderer
+    // gets them back (before those textures go).
+    void RestoreReleasedPixels();
     // Fills `damage` with what differs between last_ and `list`; false when
     // the frame must be drawn in full instead.
     bool FindDamage(const DrawList& list, std::vector<PixelRect>& damage);

@@ -19,9 +19,8 @@ std::unordered_map<std::uint64_t, std::weak_ptr<const engine::Sprite>>& Cache() 
 
 std::shared_ptr<const engine::Sprite> MakeSprite(std::string_view name,
                                                  const engine::ImageAsset& image) {
-    auto pixels = engine::ImagePixels::Create(image.Width(), image.Height(), image.Pixels());
-    if (!pixels) return nullptr;
-    auto sprite = engine::Sprite::FromImage(std::string(name), pixels);
+    // The asset's own pixels, not a copy: the picture is held once.
+    auto sprite = engine::Sprite::FromImage(std::string(name), image.Image());
     if (const auto& info = image.Sprite()) {
         sprite->border = {info->border[0], info->border[1], info->border[2], info->border[3]};
         sprite->pivot_x = info->pivot[0];

@@ -1,11 +1,11 @@
 #pragma once
 // SpriteHelper: one shared sprite per loaded image.
 //
-// Bundles hand out decoded images; the renderer keys its textures on the
-// sprite's pixels. Making a new sprite for every lookup would copy the pixels
-// and upload one texture per card (104 copies of the same card back), so
-// lookups by name share one sprite for as long as someone holds it and its
-// image asset is still the one the bundles serve.
+// Bundles hand out decoded images; a sprite draws the asset's own pixels
+// (never a copy), and the renderer keys its textures on them. Lookups by name
+// share one sprite for as long as someone holds it and its image asset is
+// still the one the bundles serve, so 104 card backs are one sprite, one
+// picture and one texture.
 
 #include <memory>
 #include <string_view>

@@ -33,7 +33,7 @@ std::shared_ptr<ImagePixels> Decode(const std::vector<std::uint8_t>& buffer) {
     auto asset = std::dynamic_pointer_cast<engine::ImageAsset>(
         engine::MakeAsset(name, "", engine::AssetKind::Image, buffer));
     if (!asset) return nullptr;
-    return ImagePixels::Create(asset->Width(), asset->Height(), asset->Pixels());
+    return asset->Image();  // the asset was made here: its pixels are ours alone
 }
 
 // Byte offset of pixel (x, y) with y counted from the bottom row.

@@ -4,6 +4,8 @@
 #include <SDL_image.h>
 
 #include "bundle_fixture.h"
+#include "engine/assets/asset.h"
+#include "framework/assets/loader_helper.h"
 
 namespace {
 
@@ -35,6 +37,16 @@ TEST_F(SpriteHelperTest, OneSpritePerLoadedImageWhileHeld) {
     auto second = SpriteHelper::GetSprite("CARD_BACK.png");
     EXPECT_EQ(first.get(), second.get());
     EXPECT_EQ(SpriteHelper::GetSprite("missing"), nullptr);
+}
+
+TEST_F(SpriteHelperTest, SpritesDrawTheAssetsOwnPixels) {
+    LoadBundle("sprites_own.assetbundle", {{"assets/builds/local/ui/felt.png", PngBytes()}});
+    auto asset = Halcyra::Helpers::LoaderHelper::GetAssetByBroad<engine::ImageAsset>("felt");
+    ASSERT_NE(asset, nullptr);
+    const engine::ImagePixels* pixels = asset->Image().get();
+    EXPECT_EQ(SpriteHelper::GetSprite("felt")->image.get(), pixels);
+    // Made again once nobody holds the first sprite: still no copy of the picture.
+    EXPECT_EQ(SpriteHelper::GetSprite("felt")->image.get(), pixels);
 }
 
 TEST_F(SpriteHelperTest, ReloadedBundleGivesAFreshSprite) {
