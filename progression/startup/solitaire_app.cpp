@@ -18,14 +18,17 @@ void Run(const StartupHooks::Call& call) {
 void SolitaireApp::OnAppResume() {
     Program::OnAppResume();
     Run(MyGameHelper::Hooks().flush_record);
+    engine::Log::Info("Left for the background; the player record is flushed");
 }
 
 void SolitaireApp::OnAppExit() {
     Program::OnAppExit();
     Run(MyGameHelper::Hooks().flush_record);
+    engine::Log::Info("Quitting; the player record is flushed");
 }
 
 void SolitaireApp::OnAppActive(float leave_second) {
+    engine::Log::Info("Back after " + std::to_string(leave_second) + " s away");
     StartupHooks& hooks = MyGameHelper::Hooks();
     Run(hooks.remove_notifications);
     const float open_ad_intervals = hooks.open_ad_intervals ? hooks.open_ad_intervals() : 0;
