@@ -100,6 +100,15 @@ class Game:
         sys.exit("no %r in the log after %d s" % (text, seconds))
 
 
+def top_card_y(screen, x, wy, wh):
+    """A point on the top card of the column at x: just above the lowest card
+    face pixel above the foundations; None for an empty column."""
+    screen.grab()
+    bottom = max((y for y in range(wy + 100, wy + wh - 200) if card_face(screen.pixel(x, y))),
+                 default=None)
+    return None if bottom is None else bottom - 12
+
+
 def settle(screen, top, bottom, seconds=8):
     """Waits until the rows top..bottom stop changing (the move, a collection
     and the turn of the uncovered card are over)."""
@@ -184,13 +193,10 @@ def main():
             if tap is None:
                 screen.click(*stock)
             else:
-                screen.grab()
-                x = column_x[tap]
-                bottom = max((y for y in range(wy + 100, wy + wh - 200)
-                              if card_face(screen.pixel(x, y))), default=None)
-                if bottom is None:
+                y = top_card_y(screen, column_x[tap], wy, wh)
+                if y is None:
                     sys.exit("no card in column %d at tap %d" % (tap, n))
-                screen.click(x, bottom - 12)
+                screen.click(column_x[tap], y)
             settle(screen, wy + 110, wy + wh - 200)
             if n % 10 == 0:
                 shot("04_tutorial_tap_%02d" % n)
@@ -203,13 +209,10 @@ def main():
         game.wait_log("Board playable", after=playable + 1)
         time.sleep(0.5)
         shot("06_random_dealt")
-        for column in range(10):
-            screen.grab()
-            x = column_x[column]
-            bottom = max((y for y in range(wy + 100, wy + wh - 200)
-                          if card_face(screen.pixel(x, y))), default=None)
-            if bottom is not None:
-                screen.click(x, bottom - 12)
+        for x in column_x:
+            y = top_card_y(screen, x, wy, wh)
+            if y is not None:
+                screen.click(x, y)
                 settle(screen, wy + 110, wy + wh - 200)
         shot("07_random_played")
         table = (wy + 110, wy + wh - 90)  # the columns, the stock and the foundations
