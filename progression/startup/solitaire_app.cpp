@@ -1,5 +1,6 @@
 #include "progression/startup/solitaire_app.h"
 
+#include <cstdio>
 #include <string>
 
 #include "engine/base/log.h"
@@ -28,7 +29,9 @@ void SolitaireApp::OnAppExit() {
 }
 
 void SolitaireApp::OnAppActive(float leave_second) {
-    engine::Log::Info("Back after " + std::to_string(leave_second) + " s away");
+    char away[32];
+    std::snprintf(away, sizeof away, "%.1f", leave_second);
+    engine::Log::Info(std::string("Back after ") + away + " s away");
     StartupHooks& hooks = MyGameHelper::Hooks();
     Run(hooks.remove_notifications);
     const float open_ad_intervals = hooks.open_ad_intervals ? hooks.open_ad_intervals() : 0;
