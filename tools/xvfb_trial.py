@@ -227,6 +227,15 @@ def main():
         shot("09_after_quit")
         print("log after the confirm:")
         print(game.log()[leaving:].strip() or "(nothing)")
+        if wm:
+            # Back from the background: the window shown again.
+            returning = len(game.log())
+            subprocess.run(["xdotool", "search", "--name", "Velmora Spider", "windowmap"],
+                           env=screen.env(), check=True)
+            game.wait_log("Back after", seconds=10, after=returning)
+            time.sleep(0.5)
+            shot("09b_back")
+            print(game.log()[returning:].strip())
         # Nothing more may be saved: whatever the next start finds was saved by now.
         game.process.send_signal(signal.SIGKILL)
         game.process.wait()
