@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "cardtable/controller/solitaire_board.h"
 #include "engine/base/log.h"
