@@ -1,6 +1,7 @@
 #include "app/desktop_ads.h"
 
-#include "engine/app/time.h"
+#include <string_view>
+
 #include "progression/popups/my_stack_helper.h"
 #include "progression/startup/my_notification_helper.h"
 #include "screens/device/platform_string_helper.h"
@@ -10,16 +11,10 @@
 #include "services/ads/google_ad_helper.h"
 #include "services/ads/local_ads_sdk.h"
 #include "services/ads/my_ad_helper.h"
-#include "services/firebase/firebase_helper.h"
 
 namespace desktop_ads {
-namespace {
 
-float background_since = -1;
-
-}  // namespace
-
-engine::Routine StartAds(const std::function<void()>& show_ad_panel) {
+void Connect() {
     GoogleAdHelper::SetSdk(services::LocalAdsSdk::InDataFolder());
     GoogleAdHelper::Hooks service;
     service.unit_id = [](std::string_view key) { return PlatformStringHelper::GetString(key); };
@@ -39,21 +34,6 @@ engine::Routine StartAds(const std::function<void()>& show_ad_panel) {
     OrientationHelper::SetBannerControls([] { GoogleAdHelper::ShowBanner(); },
                                          [] { GoogleAdHelper::DestroyBanner(); });
     ScreenSizeHelper::SetBannerHeightSource([] { return GoogleAdHelper::GetHeightInPixels(); });
-
-    co_await GoogleAdHelper::StartInitialized();
-    co_await engine::WaitForSeconds(0.25f);
-    MyAdHelper::RequestStartAd(show_ad_panel);
-}
-
-void WentToBackground() {
-    background_since = engine::Time::RealtimeSinceStartup();
-}
-
-void CameBack() {
-    if (background_since < 0) return;
-    const float away = engine::Time::RealtimeSinceStartup() - background_since;
-    background_since = -1;
-    if (away >= FirebaseHelper::GetFloatValue("openAdWithIntervals")) MyAdHelper::ShowAppOpenAd();
 }
 
 }  // namespace desktop_ads

@@ -4,7 +4,12 @@
 //           [--play-from-stdin] [--from-notification] [--renderer NAME]
 //
 // main wires the engine's per-frame services (UI, web transfers, audio, the
-// main-thread queue) into the App, then hands start-up to DesktopBoot.
+// main-thread queue) into the App and hands in the desktop stand-ins of the
+// outside services (ads SDK, game services); the first scene's one object
+// then carries SolitaireSplash, which boots the game. The desktop forms of
+// the app's lifecycle come from the engine: a minimised or hidden window is
+// leaving, restored is returning; closing the window, SIGTERM and SIGINT
+// quit, and the app object flushes the player record on both.
 
 #include <charconv>
 #include <cstdio>
@@ -15,7 +20,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/desktop_boot.h"
+#include "app/desktop_ads.h"
+#include "app/scripted_play.h"
 #include "cardtable/records/game_data.h"
 #include "engine/app/app.h"
 #include "engine/audio/audio_system.h"
@@ -23,6 +29,7 @@
 #include "engine/core/object.h"
 #include "engine/device/deep_links.h"
 #include "engine/files/paths.h"
+#include "engine/prefs/preference_store.h"
 #include "engine/render/renderer.h"
 #include "engine/templates/component_registry.h"
 #include "engine/templates/template_library.h"
@@ -32,13 +39,16 @@
 #include "framework/scenes/scene_components.h"
 #include "progression/completed/level_completed_scene.h"
 #include "progression/startup/my_notification_helper.h"
-#include "progression/startup/solitaire_app.h"
+#include "progression/startup/solitaire_splash.h"
+#include "progression/startup/startup_wiring.h"
 #include "screens/dialogs/dialog_components.h"
 #include "screens/effects/effect_components.h"
 #include "screens/layout/layout_components.h"
 #include "screens/spotlight/spotlight_components.h"
 #include "screens/widgets/widget_components.h"
 #include "services/firebase/crash_reporter.h"
+#include "services/gameservices/game_center_helper.h"
+#include "services/gameservices/local_game_services.h"
 
 namespace {
 
@@ -209,20 +219,27 @@ int main(int argc, char** argv) {
     RegisterEffectComponents();
     RegisterSpotlightComponents(engine::ComponentRegistry::Global());
     LevelCompletedScene::RegisterComponents();
-    SolitaireApp::RegisterComponents();
 
     engine::DeepLinks::SetLaunchUrl(options.deep_link);
-    engine::Object* boot_object = engine::Object::Create("DesktopBoot");
-    boot_object->SetPersistent(true);
-    auto* boot = boot_object->AddComponent<DesktopBoot>();
-    if (options.play_from_stdin) boot->PlayFromInput();
-    boot->Begin();
+    desktop_ads::Connect();
+    GameCenterHelper::SetService(services::LocalGameServices::InDataFolder());
+    ConnectStartup();
+    if (options.play_from_stdin) {
+        // Made before the first scene's object, so it acts before the board each frame.
+        engine::Object* robot = engine::Object::Create("ScriptedPlay");
+        robot->SetPersistent(true);
+        robot->AddComponent<ScriptedPlayDriver>();
+    }
+    engine::Object::Create("SolitaireSplash")->AddComponent<SolitaireSplash>();
 
     const std::int64_t frames = app.Run(options.frames);
     int status = 0;
     if (!options.screenshot.empty() && !app.SaveFrame(options.screenshot)) status = 1;
     engine::Log::Info("velmora stopping after " + std::to_string(frames) + " frames");
     app.Quit();  // the quit notice, when the loop ended by frame count
+    // The record is flushed by the quit notice; folding the write-ahead log
+    // in leaves the store file alone current.
+    engine::Prefs().Checkpoint();
     LoomHelper::JoinThreads();
     ui.reset();
     engine::Log::SetFile("");

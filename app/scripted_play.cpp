@@ -13,6 +13,8 @@
 #include "cardtable/board/normal_stack.h"
 #include "cardtable/controller/solitaire_board.h"
 #include "cardtable/records/game_data.h"
+#include "framework/scenes/my_scene_manager.h"
+#include "screens/play/play_scene.h"
 
 namespace {
 
@@ -97,4 +99,12 @@ void ScriptedPlay::Frame(SolitaireBoard* board) {
         refusals_ = 0;
         Print("idle");
     }
+}
+
+void ScriptedPlayDriver::Update() {
+    SolitaireBoard* board = nullptr;
+    for (auto* scene : Halcyra::ScenesManager::MySceneManager::GetDefault()->GetScenes()) {
+        if (auto* play = dynamic_cast<PlayScene*>(scene)) board = play->Board();
+    }
+    play_.Frame(board);
 }

@@ -12,6 +12,7 @@
 
 #include "cardtable/assist/robot_player.h"
 #include "engine/core/handle.h"
+#include "engine/routine/behaviour.h"
 
 class SolitaireBoard;
 
@@ -32,4 +33,16 @@ private:
     int saves_before_ = 0;                    // the board's save count when the action began
     int refusals_ = 0;                        // frames the current line was refused
     bool input_open_ = true;
+};
+
+// Runs ScriptedPlay once a frame on the board of the play screen on the
+// default stack (none while the game is loading or between screens). Put it
+// on a persistent object made before the first scene's objects, so it runs
+// before the board's own work.
+class ScriptedPlayDriver : public engine::Behaviour {
+protected:
+    void Update() override;
+
+private:
+    ScriptedPlay play_;
 };

@@ -346,6 +346,8 @@ engine::Routine SolitaireBoard::StartBoardRunning(bool restored) {
     }
     scene = play_scene_.Get();
     if (scene) scene->ClearGraphicRaycasters();
+    // Start-up figures are read from the log: this is the moment the player can play.
+    engine::Log::Info(restored ? kPlayableResumed : kPlayableDealt);
     StartAutoHint();
     level_ready_event.Invoke(restored);
     if (seams.orientation_recover) seams.orientation_recover();

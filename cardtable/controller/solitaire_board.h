@@ -57,6 +57,10 @@ public:
     static constexpr const char* kCompletedHold = "running_completed";
     // The input hold from a result that is not a win until the mode answers.
     static constexpr const char* kResultHold = "solitaire_result_hold";
+    // Logged once per start, when the dealt or resumed board first takes
+    // input (the log line's "[N ms]" prefix dates it from process start).
+    static constexpr const char* kPlayableDealt = "Board playable (dealt)";
+    static constexpr const char* kPlayableResumed = "Board playable (resumed)";
 
     SolitaireBoard();
     ~SolitaireBoard() override;

@@ -1,5 +1,6 @@
 #include "progression/startup/solitaire_app.h"
 
+#include <cstdio>
 #include <string>
 
 #include "engine/base/log.h"
@@ -18,14 +19,19 @@ void Run(const StartupHooks::Call& call) {
 void SolitaireApp::OnAppResume() {
     Program::OnAppResume();
     Run(MyGameHelper::Hooks().flush_record);
+    engine::Log::Info("Left for the background; the player record is flushed");
 }
 
 void SolitaireApp::OnAppExit() {
     Program::OnAppExit();
     Run(MyGameHelper::Hooks().flush_record);
+    engine::Log::Info("Quitting; the player record is flushed");
 }
 
 void SolitaireApp::OnAppActive(float leave_second) {
+    char away[32];
+    std::snprintf(away, sizeof away, "%.1f", leave_second);
+    engine::Log::Info(std::string("Back after ") + away + " s away");
     StartupHooks& hooks = MyGameHelper::Hooks();
     Run(hooks.remove_notifications);
     const float open_ad_intervals = hooks.open_ad_intervals ? hooks.open_ad_intervals() : 0;

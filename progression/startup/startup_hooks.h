@@ -99,10 +99,12 @@ struct StartupHooks {
 // exists (device tables, bundles, the level key and lists, the ad service,
 // the themes, game services, statistics, level beat, deep link, update
 // prompt), the loading screen, the popup queue, the record, the notification
-// and the app template. Still empty, for the boot to fill: set_culture (the
-// engine formats en-US already), single_touch (the engine folds input into
-// one pointer), achievement_start, monthly_start, mission_start,
-// start_with_game_control, the four play_* launchers, play_with_install,
-// normal_network_activity,
-// append_daily_streak, append_monthly_intro and open_next_monthly_activity.
+// and the app template, the random game's launchers. ConnectStartup()
+// (startup_wiring.h) fills play_challenges_with_recover,
+// play_monthly_with_recover and normal_network_activity. Still empty:
+// set_culture (the engine formats en-US already), single_touch (the engine
+// folds input into one pointer), and the steps of helpers that do not exist
+// yet: achievement_start, monthly_start, mission_start,
+// start_with_game_control, append_daily_streak, append_monthly_intro and
+// open_next_monthly_activity.
 StartupHooks DefaultStartupHooks();

@@ -128,6 +128,49 @@ TEST(StartBoard, FreshDealIsReadyOnlyAfterFlightsWaitAndTurns) {
     EXPECT_EQ(saved->next_hide_pokers.size(), 50u);
 }
 
+// Start-up figures are read from this one log line: it must come once per
+// start, in the frame the board first takes input, and name how it began.
+struct PlayableCase {
+    const char* name;
+    bool restored;
+    const char* line;
+};
+
+class PlayableMarker : public ::testing::TestWithParam<PlayableCase> {};
+
+TEST_P(PlayableMarker, IsLoggedOnceWhenTheBoardFirstTakesInput) {
+    const PlayableCase& c = GetParam();
+    BoardFixture f;
+    std::vector<std::string> lines;
+    std::vector<float> at;
+    bool available_when_logged = false;
+    const auto token = engine::Log::AddHook([&](engine::LogLevel, std::string_view line) {
+        if (!line.starts_with("Board playable")) return;
+        lines.emplace_back(line);
+        at.push_back(f.clock);
+        available_when_logged = f.board->solitaire_start_playing;
+    });
+    SolitaireStart record = BoardFixture::Deal(7, 1);
+    if (c.restored) {
+        for (auto& column : record.normal_pokers) {
+            for (std::size_t i = 0; i + 1 < column.size(); ++i) column[i] = -column[i];
+        }
+        record.reverse_clone_data = true;
+    }
+    f.StartAndSettle(record);
+    f.Step(1.0f);
+    engine::Log::RemoveHook(token);
+    ASSERT_EQ(lines, std::vector<std::string>{c.line});
+    EXPECT_TRUE(available_when_logged);
+    EXPECT_FLOAT_EQ(at[0], f.ready_at);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, PlayableMarker,
+    ::testing::Values(PlayableCase{"Dealt", false, SolitaireBoard::kPlayableDealt},
+                      PlayableCase{"Resumed", true, SolitaireBoard::kPlayableResumed}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
 TEST(StartBoard, BrokenRecordIsDroppedAndANewGameDealt) {
     BoardFixture f;
     GameData::Get().gameType = GameType::Random_Game;

@@ -1,5 +1,6 @@
-// The game, booted headless and driven by the robot one action at a time
-// (--play-from-stdin), is killed with SIGKILL right after a move has been
+// The game, booted headless through its whole start-up (the splash, the
+// services, the resume by game type) and driven by the robot one action at a
+// time (--play-from-stdin), is killed with SIGKILL right after a move has been
 // answered; the next boot must resume with the same piles, score, moves and
 // undo history. Several lives in a row give several kill points; the last two
 // end with SIGTERM and SIGINT instead, which must quit through the save path
