@@ -58,7 +58,8 @@ public:
     static constexpr int kScreenOrder = 40001;
     // A form stays above an ad that comes up while it waits for its answer.
     static constexpr int kFormOrder = 40002;
-    static constexpr float kInitializeSeconds = 0.2f;
+    // Nothing to start on a desktop: the answer comes with the next frame.
+    static constexpr float kInitializeSeconds = 0.0f;
     static constexpr int kNoFillCode = 3;
 
     LocalAdsSdk(std::filesystem::path settings_file, std::filesystem::path folder);
