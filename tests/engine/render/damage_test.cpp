@@ -340,8 +340,8 @@ TEST(GpuFrameDamage, RepaintsWholeWhereTheKeptFrameCannotServe) {
         };
     };
     const Case cases[] = {
-        {"the render targets were reset", reset(SDL_RENDER_TARGETS_RESET), 1080, 1920},
-        {"the render device was reset", reset(SDL_RENDER_DEVICE_RESET), 1080, 1920},
+        {"the render targets were reset", reset(SDL_RENDER_TARGETS_RESET), 540, 960},
+        {"the render device was reset", reset(SDL_RENDER_DEVICE_RESET), 540, 960},
         {"the output was resized",
          [&](Renderer& r, Table& t) {
              ASSERT_TRUE(r.ResizeSoftware(700, 1200));
@@ -355,12 +355,12 @@ TEST(GpuFrameDamage, RepaintsWholeWhereTheKeptFrameCannotServe) {
              }
              t.felt->BumpVersion();
          },
-         1080, 1920},
+         540, 960},
     };
     for (const Case& c : cases) {
         Table table;
-        auto limited = Renderer::CreateSoftwareWithGpuPath(1080, 1920);
-        auto full = Renderer::CreateSoftwareWithGpuPath(1080, 1920);
+        auto limited = Renderer::CreateSoftwareWithGpuPath(540, 960);
+        auto full = Renderer::CreateSoftwareWithGpuPath(540, 960);
         ASSERT_NE(limited, nullptr);
         ASSERT_NE(full, nullptr);
         full->SetDamageTracking(false);
@@ -368,7 +368,7 @@ TEST(GpuFrameDamage, RepaintsWholeWhereTheKeptFrameCannotServe) {
         ASSERT_TRUE(limited_ui.RenderFrame(table.world));
         ASSERT_TRUE(full_ui.RenderFrame(table.world));
         c.before_frame(*limited, table);
-        if (c.width != 1080) {
+        if (c.width != 540) {
             ASSERT_TRUE(full->ResizeSoftware(c.width, c.height));
         }
         ASSERT_TRUE(limited_ui.RenderFrame(table.world)) << c.what;
