@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -284,34 +285,50 @@ struct GpuCase {
 
 class GpuFrameDamage : public ::testing::TestWithParam<GpuCase> {};
 
+// Two renderers on the GPU path: one repaints its damage through the kept
+// frame, the other every frame whole, straight into its output.
+struct GpuPair {
+    std::unique_ptr<Renderer> limited, full;
+    std::unique_ptr<UiSystem> limited_ui, full_ui;
+
+    GpuPair(int width, int height)
+        : limited(Renderer::CreateSoftwareWithGpuPath(width, height)),
+          full(Renderer::CreateSoftwareWithGpuPath(width, height)) {
+        if (!limited || !full) return;
+        full->SetDamageTracking(false);
+        limited_ui = std::make_unique<UiSystem>(limited.get());
+        full_ui = std::make_unique<UiSystem>(full.get());
+    }
+    bool Ready() const { return limited_ui && full_ui; }
+    // Draws the table in both and holds them to the same pixels.
+    void Frame(World& world, const std::string& what) {
+        ASSERT_TRUE(limited_ui->RenderFrame(world)) << what;
+        ASSERT_TRUE(full_ui->RenderFrame(world)) << what;
+        ExpectSamePixels(*limited, *full, what);
+    }
+};
+
 TEST_P(GpuFrameDamage, EachChangeInTurnMatchesAFullRepaint) {
     const auto [width, height, felt] = GetParam();
     Table table;
     table.background->SetActive(felt);
-    auto limited = Renderer::CreateSoftwareWithGpuPath(width, height);
-    auto full = Renderer::CreateSoftwareWithGpuPath(width, height);
-    ASSERT_NE(limited, nullptr);
-    ASSERT_NE(full, nullptr);
-    full->SetDamageTracking(false);
-    UiSystem limited_ui(limited.get()), full_ui(full.get());
-    ASSERT_TRUE(limited_ui.RenderFrame(table.world));
-    ASSERT_TRUE(full_ui.RenderFrame(table.world));
-    EXPECT_TRUE(limited->KeepsFrameTexture());
-    EXPECT_FALSE(full->KeepsFrameTexture());
-    ExpectSamePixels(*limited, *full, "first frame");
+    GpuPair pair(width, height);
+    ASSERT_TRUE(pair.Ready());
+    Renderer& limited = *pair.limited;
+    pair.Frame(table.world, "first frame");
+    EXPECT_TRUE(limited.KeepsFrameTexture());
+    EXPECT_FALSE(pair.full->KeepsFrameTexture());
     for (const DamageCase& c : DamageCases()) {
         c.change(table);
-        ASSERT_TRUE(limited_ui.RenderFrame(table.world)) << c.what;
-        ASSERT_TRUE(full_ui.RenderFrame(table.world)) << c.what;
-        EXPECT_GT(limited->LastRedrawnArea(), 0) << c.what;
-        EXPECT_LE(static_cast<double>(limited->LastRedrawnArea()),
+        pair.Frame(table.world, c.what);
+        EXPECT_GT(limited.LastRedrawnArea(), 0) << c.what;
+        EXPECT_LE(static_cast<double>(limited.LastRedrawnArea()),
                   c.max_share * static_cast<double>(width) * height)
             << c.what;
-        ExpectSamePixels(*limited, *full, c.what);
     }
     if (width == 1080 && felt) {
         const std::string dir = std::string(VELMORA_BINARY_DIR) + "/screenshots/";
-        limited->SavePng(dir + "damage_gpu_path.png");
+        limited.SavePng(dir + "damage_gpu_path.png");
     }
 }
 
@@ -359,30 +376,20 @@ TEST(GpuFrameDamage, RepaintsWholeWhereTheKeptFrameCannotServe) {
     };
     for (const Case& c : cases) {
         Table table;
-        auto limited = Renderer::CreateSoftwareWithGpuPath(540, 960);
-        auto full = Renderer::CreateSoftwareWithGpuPath(540, 960);
-        ASSERT_NE(limited, nullptr);
-        ASSERT_NE(full, nullptr);
-        full->SetDamageTracking(false);
-        UiSystem limited_ui(limited.get()), full_ui(full.get());
-        ASSERT_TRUE(limited_ui.RenderFrame(table.world));
-        ASSERT_TRUE(full_ui.RenderFrame(table.world));
-        c.before_frame(*limited, table);
+        GpuPair pair(540, 960);
+        ASSERT_TRUE(pair.Ready());
+        pair.Frame(table.world, std::string(c.what) + ", the frame before");
+        c.before_frame(*pair.limited, table);
         if (c.width != 540) {
-            ASSERT_TRUE(full->ResizeSoftware(c.width, c.height));
+            ASSERT_TRUE(pair.full->ResizeSoftware(c.width, c.height));
         }
-        ASSERT_TRUE(limited_ui.RenderFrame(table.world)) << c.what;
-        ASSERT_TRUE(full_ui.RenderFrame(table.world)) << c.what;
-        EXPECT_EQ(limited->LastRedrawnArea(), static_cast<std::int64_t>(c.width) * c.height)
-            << c.what;
-        ExpectSamePixels(*limited, *full, c.what);
+        pair.Frame(table.world, c.what);
+        const std::int64_t screen = static_cast<std::int64_t>(c.width) * c.height;
+        EXPECT_EQ(pair.limited->LastRedrawnArea(), screen) << c.what;
         // And the frame after is partial again, over the new kept frame.
         nudge(table);
-        ASSERT_TRUE(limited_ui.RenderFrame(table.world)) << c.what;
-        ASSERT_TRUE(full_ui.RenderFrame(table.world)) << c.what;
-        EXPECT_LT(limited->LastRedrawnArea(), static_cast<std::int64_t>(c.width) * c.height / 10)
-            << c.what;
-        ExpectSamePixels(*limited, *full, std::string(c.what) + ", the frame after");
+        pair.Frame(table.world, std::string(c.what) + ", the frame after");
+        EXPECT_LT(pair.limited->LastRedrawnArea(), screen / 10) << c.what;
     }
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
