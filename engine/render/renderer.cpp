@@ -824,12 +824,11 @@ bool Renderer::FindDamage(const DrawList& list, std::vector<PixelRect>& damage) 
 }
 
 bool Renderer::ClippedStretchMayShift(const DrawCommand& cmd) const {
-    if (!cmd.source.texture && !cmd.source.image) return false;
     // The blit path stretches images once into copies of their drawn size;
     // anything else (a text run, any caller's texture) SDL stretches itself.
-    if (software_) return cmd.source.texture != nullptr && !cmd.source.image;
-    // Triangles are clipped by the scissor, sample for sample the same.
-    return false;
+    // Triangles (the GPU path) are clipped by the scissor, sample for sample
+    // the same.
+    return software_ && cmd.source.texture != nullptr && !cmd.source.image;
 }
 
 bool Renderer::CoversOpaquely(const DrawList& list, const DrawPass& pass, const Unit& unit,
