@@ -60,8 +60,12 @@ struct Scene {
     UiSystem ui;
     std::vector<Image*> cards;
 
-    explicit Scene(int width = 1080, int height = 1920)
-        : renderer(Renderer::CreateSoftware(width, height)), ui(renderer.get()) {
+    // gpu_path: drawn the way the window's GPU renderer draws (through its
+    // kept frame texture), SDL's software renderer standing in for the GPU.
+    explicit Scene(int width = 1080, int height = 1920, bool gpu_path = false)
+        : renderer(gpu_path ? Renderer::CreateSoftwareWithGpuPath(width, height)
+                            : Renderer::CreateSoftware(width, height)),
+          ui(renderer.get()) {
         Object* canvas = Object::Create("canvas");
         canvas->AddComponent<Canvas>();
         canvas->AddComponent<CanvasScaler>();
@@ -89,33 +93,43 @@ struct Scene {
     }
 };
 
-void BM_FrameChanging(benchmark::State& state) {
-    Scene scene;
+// Nudges one card a frame so every frame has to be drawn.
+void RunChangingFrames(benchmark::State& state, Scene& scene) {
     float t = 0;
     AllocationCounter allocations(state);
     for (auto _ : state) {
-        // Nudge one card so every frame has to be drawn.
         t += 1;
         scene.cards[0]->GetObject()->Rect().SetAnchoredX(
             -450.0f + static_cast<float>(static_cast<int>(t) % 7));
         benchmark::DoNotOptimize(scene.ui.RenderFrame(scene.world));
     }
+}
+
+void BM_FrameChanging(benchmark::State& state) {
+    Scene scene;
+    RunChangingFrames(state, scene);
 }
 BENCHMARK(BM_FrameChanging)->Unit(benchmark::kMillisecond);
 
 void BM_FrameChangingFullRepaint(benchmark::State& state) {
     Scene scene;
     scene.renderer->SetDamageTracking(false);
-    float t = 0;
-    AllocationCounter allocations(state);
-    for (auto _ : state) {
-        t += 1;
-        scene.cards[0]->GetObject()->Rect().SetAnchoredX(
-            -450.0f + static_cast<float>(static_cast<int>(t) % 7));
-        benchmark::DoNotOptimize(scene.ui.RenderFrame(scene.world));
-    }
+    RunChangingFrames(state, scene);
 }
 BENCHMARK(BM_FrameChangingFullRepaint)->Unit(benchmark::kMillisecond);
+
+void BM_FrameChangingGpuPath(benchmark::State& state) {
+    Scene scene(1080, 1920, true);
+    RunChangingFrames(state, scene);
+}
+BENCHMARK(BM_FrameChangingGpuPath)->Unit(benchmark::kMillisecond);
+
+void BM_FrameChangingGpuPathFullRepaint(benchmark::State& state) {
+    Scene scene(1080, 1920, true);
+    scene.renderer->SetDamageTracking(false);
+    RunChangingFrames(state, scene);
+}
+BENCHMARK(BM_FrameChangingGpuPathFullRepaint)->Unit(benchmark::kMillisecond);
 
 void BM_FrameEverythingMoves(benchmark::State& state) {
     Scene scene;

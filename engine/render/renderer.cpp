@@ -153,6 +153,13 @@ std::unique_ptr<Renderer> Renderer::CreateSoftware(int width, int height) {
     return r->Init() ? std::move(r) : nullptr;
 }
 
+std::unique_ptr<Renderer> Renderer::CreateSoftwareWithGpuPath(int width, int height) {
+    std::unique_ptr<Renderer> r(new Renderer());
+    r->gpu_path_ = true;
+    if (!r->ResizeSoftware(width, height)) return nullptr;
+    return r->Init() ? std::move(r) : nullptr;
+}
+
 bool Renderer::ResizeSoftware(int width, int height) {
     if (window_) return false;
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
@@ -178,6 +185,8 @@ bool Renderer::BindSurface(SDL_Surface* surface, bool window_owned) {
         textures_.clear();
         DropScaledTextures();
         alive_.reset();
+        frame_ = nullptr;  // dies with its renderer
+        frame_width_ = frame_height_ = 0;
         SDL_DestroyRenderer(renderer_);
     }
     if (surface_ && !window_surface_) SDL_FreeSurface(surface_);
@@ -202,7 +211,13 @@ bool Renderer::Init() {
     texts_ = std::make_unique<TextCache>(renderer_, *fonts_);
     SDL_RendererInfo info{};
     const bool have_info = SDL_GetRendererInfo(renderer_, &info) == 0;
-    software_ = surface_ != nullptr || (have_info && (info.flags & SDL_RENDERER_SOFTWARE));
+    software_ =
+        !gpu_path_ && (surface_ != nullptr || (have_info && (info.flags & SDL_RENDERER_SOFTWARE)));
+    targets_supported_ = have_info && (info.flags & SDL_RENDERER_TARGETTEXTURE);
+    if (!software_ && !watching_events_) {
+        SDL_AddEventWatch(&Renderer::WatchEvents, this);
+        watching_events_ = true;
+    }
     vsync_ = !surface_ && have_info && (info.flags & SDL_RENDERER_PRESENTVSYNC);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     // Probe the premultiplied blend on a throw-away texture: the software
@@ -219,6 +234,7 @@ bool Renderer::Init() {
 }
 
 Renderer::~Renderer() {
+    if (watching_events_) SDL_DelEventWatch(&Renderer::WatchEvents, this);
     texts_.reset();
     RestoreReleasedPixels();
     textures_.clear();
@@ -727,7 +743,10 @@ bool Renderer::AnyStale(const DrawList& list) const {
 
 bool Renderer::FindDamage(const DrawList& list, std::vector<PixelRect>& damage) {
     damage.clear();
-    if (!surface_ || !damage_tracking_ || !has_last_ || dirty_) return false;
+    // Only over the last frame's pixels: the software surface, or the GPU
+    // path's frame texture.
+    const bool kept = software_ ? surface_ != nullptr : frame_ != nullptr;
+    if (!kept || !damage_tracking_ || !has_last_ || dirty_) return false;
     // Render-target passes change texels the screen samples without changing
     // the screen's own list: such frames are drawn in full.
     if (list.Passes().size() != 1 || last_.Passes().size() != 1) return false;
@@ -769,18 +788,22 @@ bool Renderer::FindDamage(const DrawList& list, std::vector<PixelRect>& damage) 
             AddDamage(damage, before[k].bounds, screen);
         }
     }
-    // A texture SDL stretches itself (not an image: a text run or any other
-    // caller's texture) recomputes its source when clipped, so such a quad
-    // is repainted whole wherever it is repainted at all.
+    // A quad whose clipped stretch may shift is repainted whole wherever it
+    // is repainted at all.
     for (int round = 0; round < 4; ++round) {
         bool grew = false;
         for (const Unit& u : now) {
             const DrawCommand& cmd = pass.commands[u.command];
-            if (!cmd.source.texture || cmd.source.image || u.index_count != 6) continue;
+            if (u.index_count != 6 || !ClippedStretchMayShift(cmd)) continue;
             for (const PixelRect& d : damage) {
                 if (!Overlaps(d, u.bounds) || Contains(d, Intersect(u.bounds, screen))) continue;
                 int tw = 0, th = 0;
-                SDL_QueryTexture(cmd.source.texture, nullptr, nullptr, &tw, &th);
+                if (cmd.source.texture) {
+                    SDL_QueryTexture(cmd.source.texture, nullptr, nullptr, &tw, &th);
+                } else {
+                    tw = cmd.source.image->Width();
+                    th = cmd.source.image->Height();
+                }
                 const Blit blit = BlitOf(list.Vertices().data() + cmd.first_vertex,
                                          list.Indices().data() + u.first_index, tw, th);
                 const PixelRect px = BlitPixels(blit.dst);
@@ -798,6 +821,14 @@ bool Renderer::FindDamage(const DrawList& list, std::vector<PixelRect>& damage) 
     for (const PixelRect& d : damage) area += Area(d);
     // Past most of the screen the bookkeeping buys nothing.
     return area * 10 < Area(screen) * 7;
+}
+
+bool Renderer::ClippedStretchMayShift(const DrawCommand& cmd) const {
+    // The blit path stretches images once into copies of their drawn size;
+    // anything else (a text run, any caller's texture) SDL stretches itself.
+    // Triangles (the GPU path) are clipped by the scissor, sample for sample
+    // the same.
+    return software_ && cmd.source.texture != nullptr && !cmd.source.image;
 }
 
 bool Renderer::CoversOpaquely(const DrawList& list, const DrawPass& pass, const Unit& unit,
@@ -928,15 +959,64 @@ void Renderer::DrawPassHardware(const DrawList& list, const DrawPass& pass) {
     }
 }
 
+void Renderer::DrawPassHardwareRegion(const DrawList& list, const DrawPass& pass,
+                                      const std::vector<Unit>& units, const PixelRect& region) {
+    // The clear ignores the clip in SDL_RenderClear; a fill honours it.
+    const SDL_Rect region_rect{region.x, region.y, region.w, region.h};
+    SDL_RenderSetClipRect(renderer_, &region_rect);
+    const SDL_Color clear = ToSdlColor(pass.clear);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderFillRect(renderer_, &region_rect);
+    // Units come in command order: gather one command's reaching units, then
+    // draw them as one call.
+    const auto flush = [&](std::uint32_t command) {
+        if (region_indices_.empty()) return;
+        const DrawCommand& cmd = pass.commands[command];
+        const PixelRect clip = cmd.clip ? Intersect(*cmd.clip, region) : region;
+        if (!clip.Empty()) {
+            const SDL_Rect clip_rect{clip.x, clip.y, clip.w, clip.h};
+            SDL_RenderSetClipRect(renderer_, &clip_rect);
+            const CommandTexture tex = TextureOf(cmd, pass.target != nullptr);
+            if (tex.texture) {
+                SDL_SetTextureBlendMode(tex.texture, tex.mode);
+            } else {
+                SDL_SetRenderDrawBlendMode(renderer_, tex.mode);
+            }
+            RenderGeometryUpright(renderer_, tex.texture, list.Vertices().data() + cmd.first_vertex,
+                                  static_cast<int>(cmd.vertex_count), region_indices_.data(),
+                                  static_cast<int>(region_indices_.size()));
+        }
+        region_indices_.clear();
+    };
+    region_indices_.clear();
+    std::uint32_t current = 0;
+    for (const Unit& u : units) {
+        if (!Overlaps(u.bounds, region)) continue;
+        if (u.command != current) flush(current);
+        current = u.command;
+        const int* idx = list.Indices().data() + u.first_index;
+        region_indices_.insert(region_indices_.end(), idx, idx + u.index_count);
+    }
+    flush(current);
+}
+
 void Renderer::Draw(const DrawList& list, const std::vector<PixelRect>* damage) {
     std::vector<Unit> target_units;
     for (const DrawPass& pass : list.Passes()) {
-        SDL_SetRenderTarget(renderer_, pass.target);
+        const bool screen_pass = &pass == &list.Passes().back() && !pass.target;
         if (!software_) {
-            DrawPassHardware(list, pass);
+            SDL_SetRenderTarget(renderer_, screen_pass && frame_ ? frame_ : pass.target);
+            if (screen_pass && frame_ && damage) {
+                for (const PixelRect& region : *damage) {
+                    DrawPassHardwareRegion(list, pass, units_, region);
+                }
+            } else {
+                DrawPassHardware(list, pass);
+            }
             continue;
         }
-        const bool screen_pass = &pass == &list.Passes().back() && !pass.target;
+        SDL_SetRenderTarget(renderer_, pass.target);
         std::vector<Unit>& units = screen_pass ? units_ : target_units;
         // The screen pass's units were collected to look for damage already.
         if (!screen_pass || !units_ready_) CollectUnits(list, pass, units);
@@ -956,6 +1036,56 @@ void Renderer::Draw(const DrawList& list, const std::vector<PixelRect>* damage) 
     }
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_RenderSetClipRect(renderer_, nullptr);
+    // The kept frame goes to the back buffer as it is, alpha and all.
+    if (frame_) SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
+}
+
+int Renderer::WatchEvents(void* self, SDL_Event* event) {
+    auto* r = static_cast<Renderer*>(self);
+    if (event->type == SDL_RENDER_TARGETS_RESET) r->targets_lost_ = true;
+    if (event->type == SDL_RENDER_DEVICE_RESET) r->device_lost_ = true;
+    return 1;
+}
+
+void Renderer::RecoverFromReset() {
+    if (device_lost_.exchange(false)) {
+        // Every texture's texels are gone: images upload again when next drawn.
+        for (auto& [id, cached] : textures_) cached.version = ~cached.version;
+        targets_lost_ = true;
+        Log::Warning("Renderer: the render device was reset; the frame is drawn again");
+    }
+    if (targets_lost_.exchange(false)) {
+        DropFrameTexture();
+        dirty_ = true;
+    }
+}
+
+void Renderer::DropFrameTexture() {
+    if (frame_) SDL_DestroyTexture(frame_);
+    frame_ = nullptr;
+    frame_width_ = frame_height_ = 0;
+}
+
+bool Renderer::PrepareFrameTexture(int width, int height) {
+    if (software_ || !damage_tracking_ || !targets_supported_ || frame_failed_) {
+        DropFrameTexture();
+        return false;
+    }
+    if (frame_ && frame_width_ == width && frame_height_ == height) return true;
+    DropFrameTexture();
+    frame_ = SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!frame_) {
+        // Full repaints straight into the back buffer still draw every frame.
+        Log::Warning(SdlError("Renderer: no frame texture; every frame is drawn whole"));
+        frame_failed_ = true;
+        return false;
+    }
+    SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(frame_, SDL_ScaleModeNearest);
+    frame_width_ = width;
+    frame_height_ = height;
+    dirty_ = true;  // its texels are undefined until drawn whole
+    return true;
 }
 
 bool Renderer::Render(const DrawList& list) {
@@ -971,11 +1101,14 @@ bool Renderer::Render(const DrawList& list) {
         last_width_ = w;
         last_height_ = h;
     }
+    RecoverFromReset();
     if (!dirty_ && has_last_ && !AnyStale(list) && list == last_) {
         ++frames_skipped_;
         return false;
     }
-    const bool screen_only = software_ && list.Passes().size() == 1 && !list.Passes()[0].target;
+    const bool retained = PrepareFrameTexture(w, h);
+    const bool screen_only =
+        (software_ || retained) && list.Passes().size() == 1 && !list.Passes()[0].target;
     if (screen_only) CollectUnits(list, list.Passes()[0], units_);
     units_ready_ = screen_only;
     const bool limited = screen_only && FindDamage(list, damage_);
@@ -990,6 +1123,7 @@ bool Renderer::Render(const DrawList& list) {
     // already shows them.
     dirty_ = false;
     if (!surface_) SDL_RenderPresent(renderer_);
+    if (gpu_path_) SDL_RenderFlush(renderer_);
     if (window_surface_) PresentWindowSurface(limited ? &damage_ : nullptr);
     last_ = list;
     if (screen_only) {
@@ -1007,18 +1141,28 @@ SDL_Surface* Renderer::ReadOutput() {
         surface_->refcount++;
         return surface_;
     }
-    // A presented back buffer is undefined: draw the last list again, read it
-    // back, and present so the window keeps showing it.
-    Draw(last_, nullptr);
+    // A presented back buffer is undefined: read the kept frame, or draw the
+    // last list again, read it back, and present so the window keeps showing it.
+    const bool from_frame = frame_ && has_last_;
+    if (from_frame) {
+        SDL_SetRenderTarget(renderer_, frame_);
+    } else {
+        Draw(last_, nullptr);
+    }
     const int w = Width(), h = Height();
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, kTextureFormat);
-    if (!out) return nullptr;
-    if (SDL_RenderReadPixels(renderer_, nullptr, kTextureFormat, out->pixels, out->pitch) != 0) {
+    const bool read = out && SDL_RenderReadPixels(renderer_, nullptr, kTextureFormat, out->pixels,
+                                                  out->pitch) == 0;
+    if (from_frame) {
+        SDL_SetRenderTarget(renderer_, nullptr);
+    } else {
+        SDL_RenderPresent(renderer_);
+    }
+    if (!read) {
         Log::Error(SdlError("Renderer: SDL_RenderReadPixels"));
         SDL_FreeSurface(out);
         return nullptr;
     }
-    SDL_RenderPresent(renderer_);
     return out;
 }
 

@@ -11,12 +11,17 @@
 // was invalidated (a texture changed under the same list, a resize). A static
 // screen therefore costs only the UI walk that built the list.
 //
-// Damage tracking (software surface only, where the last frame's pixels are
-// still there): when a frame differs from the last in a few quads, only the
-// rectangles those quads covered before and cover now are cleared and
+// Damage tracking: when a frame differs from the last in a few quads, only
+// the rectangles those quads covered before and cover now are cleared and
 // redrawn, with every quad that touches them clipped to them. A card being
 // dragged thus repaints a card-sized patch, not the screen. The result is the
-// same pixels as a full redraw (tests hold it to that).
+// same pixels as a full redraw (tests hold it to that). It needs the last
+// frame's pixels: the software surface keeps them; the GPU renderer draws the
+// screen into a texture of its own that it keeps ("the frame texture") and
+// copies that to the back buffer before each present, since a back buffer's
+// content after a swap is undefined. The frame is repainted whole after a
+// resize, when the driver lost its render targets, when the damage covers
+// most of the screen, and always where render targets are unsupported.
 //
 // The software path also avoids SDL's slow generic paths: images keep their
 // textures in the surface's own pixel format; a quad drawn at a size other
@@ -31,6 +36,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -76,6 +82,10 @@ public:
     static std::unique_ptr<Renderer> CreateForWindow(SDL_Window* window,
                                                      WindowBackend backend = WindowBackend::Auto);
     static std::unique_ptr<Renderer> CreateSoftware(int width, int height);
+    // Draws onto an RGBA surface the way the window's GPU renderer draws
+    // (triangles, through the frame texture), with SDL's software renderer:
+    // holds the GPU frame path to a full redraw where there is no GPU.
+    static std::unique_ptr<Renderer> CreateSoftwareWithGpuPath(int width, int height);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -132,14 +142,16 @@ public:
     // caller frees with SDL_FreeSurface; null (logged) on failure.
     SDL_Surface* ReadOutputCopy();
 
-    // Redraws only what changed (software surface only; on by default).
-    // Off, every drawn frame repaints the whole screen.
+    // Redraws only what changed (on by default). Off, every drawn frame
+    // repaints the whole screen, straight into the output.
     void SetDamageTracking(bool on) { damage_tracking_ = on; }
     bool DamageTracking() const { return damage_tracking_; }
     // Screen pixels the last drawn frame repainted: the whole output after a
     // full redraw, the damaged rectangles' area otherwise.
     std::int64_t LastRedrawnArea() const { return last_redrawn_area_; }
     std::size_t ScaledTextureCount() const { return scaled_.size(); }
+    // The GPU path currently draws through its frame texture.
+    bool KeepsFrameTexture() const { return frame_ != nullptr; }
 
 private:
     // One drawable piece of a pass as the software path sees it: an
@@ -177,6 +189,10 @@ private:
     // `damage` null: every pass in full.
     void Draw(const DrawList& list, const std::vector<PixelRect>* damage);
     void DrawPassHardware(const DrawList& list, const DrawPass& pass);
+    // The GPU path's partial repaint: the region cleared, then the units
+    // that reach it, in order, each command's clip narrowed to the region.
+    void DrawPassHardwareRegion(const DrawList& list, const DrawPass& pass,
+                                const std::vector<Unit>& units, const PixelRect& region);
     void DrawPassSoftware(const DrawList& list, const DrawPass& pass,
                           const std::vector<Unit>& units, const PixelRect& region);
     CommandTexture TextureOf(const DrawCommand& cmd, bool into_target);
@@ -210,6 +226,17 @@ private:
     bool BindSurface(SDL_Surface* surface, bool window_owned);
     void PresentWindowSurface(const std::vector<PixelRect>* damage);
 
+    // GPU path: whether this frame draws through the frame texture, which it
+    // (re)creates at the output's size; a new one means a full repaint.
+    bool PrepareFrameTexture(int width, int height);
+    void DropFrameTexture();
+    // Applies a target or device reset the driver reported since the last frame.
+    void RecoverFromReset();
+    // A clipped quad that SDL's blitter stretches itself may sample a texel
+    // off from the same quad drawn whole (its copies recompute the source).
+    bool ClippedStretchMayShift(const DrawCommand& cmd) const;
+    static int WatchEvents(void* self, SDL_Event* event);
+
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;
     bool window_surface_ = false;  // surface_ belongs to the window: never freed here
@@ -227,6 +254,15 @@ private:
     std::unordered_map<ScaledKey, ScaledTexture, ScaledKeyHash> scaled_;
     bool vsync_ = false;
     bool software_ = false;  // blits instead of triangles where the result is the same
+    bool gpu_path_ = false;  // triangles through the frame texture even onto a surface
+    bool targets_supported_ = false;
+    bool watching_events_ = false;
+    SDL_Texture* frame_ = nullptr;  // GPU path: the last frame, kept for partial repaints
+    int frame_width_ = 0, frame_height_ = 0;
+    bool frame_failed_ = false;  // no frame texture could be made: full repaints
+    std::vector<int> region_indices_;
+    // Set from SDL's event watch (whichever thread pushes the event).
+    std::atomic<bool> targets_lost_{false}, device_lost_{false};
     bool damage_tracking_ = true;
     std::vector<Unit> units_, last_units_;  // screen pass of this and the last frame
     bool units_ready_ = false;              // units_ already hold the list being drawn

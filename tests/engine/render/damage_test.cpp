@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "engine/core/world.h"
 #include "engine/render/renderer.h"
@@ -58,6 +61,7 @@ struct Table {
     std::vector<Object*> cards;
     std::vector<Image*> card_images;
     std::shared_ptr<ImagePixels> felt = FeltImage();
+    Object* background = nullptr;
     Object* turned = nullptr;
     Object* masked_card = nullptr;
     Text* label = nullptr;
@@ -67,9 +71,9 @@ struct Table {
         canvas = Object::Create("canvas");
         canvas->AddComponent<Canvas>();
         canvas->AddComponent<CanvasScaler>();
-        Object* bg = Object::Create("background", canvas);
-        bg->Rect().StretchToParent();
-        bg->AddComponent<Image>()->SetSprite(Sprite::FromImage("felt", felt));
+        background = Object::Create("background", canvas);
+        background->Rect().StretchToParent();
+        background->AddComponent<Image>()->SetSprite(Sprite::FromImage("felt", felt));
         Object* panel_object = Object::Create("panel", canvas);
         panel_object->Rect().SetSizeDelta({900, 200});
         panel_object->Rect().SetAnchoredPosition({0, -700});
@@ -144,11 +148,8 @@ struct DamageCase {
     double max_share;  // most of the screen the redraw may touch
 };
 
-class DamageTest : public ::testing::TestWithParam<std::pair<int, int>> {};
-
-TEST_P(DamageTest, LimitedRedrawMatchesAFullOne) {
-    const auto [width, height] = GetParam();
-    const DamageCase cases[] = {
+std::vector<DamageCase> DamageCases() {
+    return {
         {"one card slides",
          [](Table& t) {
              t.cards[12]->Rect().SetAnchoredX(t.cards[12]->Rect().anchored_position.x + 37.5f);
@@ -190,6 +191,13 @@ TEST_P(DamageTest, LimitedRedrawMatchesAFullOne) {
          },
          0.1},
     };
+}
+
+class DamageTest : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(DamageTest, LimitedRedrawMatchesAFullOne) {
+    const auto [width, height] = GetParam();
+    const std::vector<DamageCase> cases = DamageCases();
     for (const DamageCase& c : cases) {
         Table table;
         auto limited = Renderer::CreateSoftware(width, height);
@@ -261,6 +269,129 @@ TEST(DamageTracking, StretchedCopiesGoWithTheirImage) {
     ASSERT_TRUE(ui.RenderFrame(world));  // the first image is released by now
     EXPECT_EQ(renderer->ScaledTextureCount(), 1u);
     EXPECT_EQ(renderer->CachedTextureCount(), 1u);
+}
+
+// The GPU path keeps its frame in a texture and repaints only the damage
+// there; SDL's software renderer stands in for the GPU. One table goes
+// through every change in turn, so a patch left stale by one frame shows in
+// a later one; on the bare table the clear colour shows between the cards.
+struct GpuCase {
+    int width, height;
+    bool felt;
+    friend void PrintTo(const GpuCase& c, std::ostream* os) {
+        *os << c.width << "x" << c.height << (c.felt ? " on felt" : " bare");
+    }
+};
+
+class GpuFrameDamage : public ::testing::TestWithParam<GpuCase> {};
+
+// Two renderers on the GPU path: one repaints its damage through the kept
+// frame, the other every frame whole, straight into its output.
+struct GpuPair {
+    std::unique_ptr<Renderer> limited, full;
+    std::unique_ptr<UiSystem> limited_ui, full_ui;
+
+    GpuPair(int width, int height)
+        : limited(Renderer::CreateSoftwareWithGpuPath(width, height)),
+          full(Renderer::CreateSoftwareWithGpuPath(width, height)) {
+        if (!limited || !full) return;
+        full->SetDamageTracking(false);
+        limited_ui = std::make_unique<UiSystem>(limited.get());
+        full_ui = std::make_unique<UiSystem>(full.get());
+    }
+    bool Ready() const { return limited_ui && full_ui; }
+    // Draws the table in both and holds them to the same pixels.
+    void Frame(World& world, const std::string& what) {
+        ASSERT_TRUE(limited_ui->RenderFrame(world)) << what;
+        ASSERT_TRUE(full_ui->RenderFrame(world)) << what;
+        ExpectSamePixels(*limited, *full, what);
+    }
+};
+
+TEST_P(GpuFrameDamage, EachChangeInTurnMatchesAFullRepaint) {
+    const auto [width, height, felt] = GetParam();
+    Table table;
+    table.background->SetActive(felt);
+    GpuPair pair(width, height);
+    ASSERT_TRUE(pair.Ready());
+    Renderer& limited = *pair.limited;
+    pair.Frame(table.world, "first frame");
+    EXPECT_TRUE(limited.KeepsFrameTexture());
+    EXPECT_FALSE(pair.full->KeepsFrameTexture());
+    for (const DamageCase& c : DamageCases()) {
+        c.change(table);
+        pair.Frame(table.world, c.what);
+        EXPECT_GT(limited.LastRedrawnArea(), 0) << c.what;
+        EXPECT_LE(static_cast<double>(limited.LastRedrawnArea()),
+                  c.max_share * static_cast<double>(width) * height)
+            << c.what;
+    }
+    if (width == 1080 && felt) {
+        const std::string dir = std::string(VELMORA_BINARY_DIR) + "/screenshots/";
+        limited.SavePng(dir + "damage_gpu_path.png");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, GpuFrameDamage,
+                         ::testing::Values(GpuCase{1080, 1920, true}, GpuCase{540, 960, true},
+                                           GpuCase{411, 731, true}, GpuCase{540, 960, false}));
+
+// Whatever the last frame left, these frames are repainted whole.
+TEST(GpuFrameDamage, RepaintsWholeWhereTheKeptFrameCannotServe) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    struct Case {
+        const char* what;
+        std::function<void(Renderer&, Table&)> before_frame;
+        int width, height;  // the output afterwards
+    };
+    const auto nudge = [](Table& t) {
+        t.cards[4]->Rect().SetAnchoredX(t.cards[4]->Rect().anchored_position.x + 5);
+    };
+    const auto reset = [&](Uint32 type) {
+        return [&, type](Renderer&, Table& t) {
+            SDL_Event event{};
+            event.type = type;
+            ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+            SDL_FlushEvent(type);
+            nudge(t);
+        };
+    };
+    const Case cases[] = {
+        {"the render targets were reset", reset(SDL_RENDER_TARGETS_RESET), 540, 960},
+        {"the render device was reset", reset(SDL_RENDER_DEVICE_RESET), 540, 960},
+        {"the output was resized",
+         [&](Renderer& r, Table& t) {
+             ASSERT_TRUE(r.ResizeSoftware(700, 1200));
+             nudge(t);
+         },
+         700, 1200},
+        {"the damage covers most of the screen",
+         [](Renderer&, Table& t) {
+             for (std::size_t i = 0; i < t.felt->MutableRgba().size(); i += 4) {
+                 t.felt->MutableRgba()[i] = 90;
+             }
+             t.felt->BumpVersion();
+         },
+         540, 960},
+    };
+    for (const Case& c : cases) {
+        Table table;
+        GpuPair pair(540, 960);
+        ASSERT_TRUE(pair.Ready());
+        pair.Frame(table.world, std::string(c.what) + ", the frame before");
+        c.before_frame(*pair.limited, table);
+        if (c.width != 540) {
+            ASSERT_TRUE(pair.full->ResizeSoftware(c.width, c.height));
+        }
+        pair.Frame(table.world, c.what);
+        const std::int64_t screen = static_cast<std::int64_t>(c.width) * c.height;
+        EXPECT_EQ(pair.limited->LastRedrawnArea(), screen) << c.what;
+        // And the frame after is partial again, over the new kept frame.
+        nudge(table);
+        pair.Frame(table.world, std::string(c.what) + ", the frame after");
+        EXPECT_LT(pair.limited->LastRedrawnArea(), screen / 10) << c.what;
+    }
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 }  // namespace
