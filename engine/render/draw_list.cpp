@@ -167,6 +167,17 @@ void DrawList::AddTriangles(const TextureSource& source, std::span<const SDL_Ver
     cmd.index_count += static_cast<std::uint32_t>(indices.size());
 }
 
+void DrawList::AddFlatTriangles(std::span<const float> xy, std::span<const int> indices,
+                                const Rgba& color) {
+    std::vector<SDL_Vertex> vertices(xy.size() / 2);
+    const SDL_Color c = ToSdlColor(color);
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        vertices[i].position = {xy[2 * i], xy[2 * i + 1]};
+        vertices[i].color = c;
+    }
+    AddTriangles(TextureSource{}, vertices, indices);
+}
+
 void DrawList::AddQuad(const TextureSource& source, const Affine& to_pixels, const LocalRect& rect,
                        const UvRect& uv, const Rgba& color) {
     if (rect.w <= 0 || rect.h <= 0 || color.a <= 0) return;

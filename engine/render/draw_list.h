@@ -91,6 +91,10 @@ public:
     // Raw triangles in output pixels.
     void AddTriangles(const TextureSource& source, std::span<const SDL_Vertex> vertices,
                       std::span<const int> indices);
+    // Untextured triangles of one colour, for shapes built outside the
+    // engine: corners in output pixels as x,y pairs.
+    void AddFlatTriangles(std::span<const float> xy, std::span<const int> indices,
+                          const Rgba& color);
     // A rectangle of local space mapped by `to_pixels`, textured by `uv`.
     void AddQuad(const TextureSource& source, const Affine& to_pixels, const LocalRect& rect,
                  const UvRect& uv, const Rgba& color);

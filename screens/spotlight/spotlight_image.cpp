@@ -1,7 +1,5 @@
 #include "screens/spotlight/spotlight_image.h"
 
-#include <SDL2/SDL_render.h>
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -110,21 +108,19 @@ void SpotlightImage::PaintCircle(engine::PaintContext& context, const engine::Rg
     // The outer polygon's edges must stay beyond every corner.
     const float outer =
         farthest / std::cos(std::numbers::pi_v<float> / static_cast<float>(segments)) + 1.0f;
-    const SDL_Color sdl = engine::ToSdlColor(rgba);
-    std::vector<SDL_Vertex> vertices;
+    std::vector<float> xy;
     std::vector<int> indices;
-    vertices.reserve(static_cast<std::size_t>(segments) * 2);
+    xy.reserve(static_cast<std::size_t>(segments) * 4);
     indices.reserve(static_cast<std::size_t>(segments) * 6);
     for (int i = 0; i < segments; ++i) {
         const float angle =
             2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(segments);
         const float cx = std::cos(angle), sy = std::sin(angle);
         for (const float ring : {radius, outer}) {
-            SDL_Vertex v{};
-            context.to_pixels.Apply(center.x + cx * ring, center.y + sy * ring, v.position.x,
-                                    v.position.y);
-            v.color = sdl;
-            vertices.push_back(v);
+            float x = 0, y = 0;
+            context.to_pixels.Apply(center.x + cx * ring, center.y + sy * ring, x, y);
+            xy.push_back(x);
+            xy.push_back(y);
         }
         const int inner_now = 2 * i, outer_now = 2 * i + 1;
         const int inner_next = 2 * ((i + 1) % segments), outer_next = inner_next + 1;
@@ -142,7 +138,7 @@ void SpotlightImage::PaintCircle(engine::PaintContext& context, const engine::Rg
                              static_cast<int>(std::ceil(max_y) - std::floor(min_y))};
     const std::optional<engine::PixelRect> previous = context.list.Clip();
     context.list.SetClip(previous ? engine::Intersect(*previous, bounds) : bounds);
-    context.list.AddTriangles(flat, vertices, indices);
+    context.list.AddFlatTriangles(xy, indices, rgba);
     context.list.SetClip(previous);
 }
 
