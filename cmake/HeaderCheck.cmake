@@ -4,7 +4,8 @@
 # include first fails here, not in the next file that includes it.
 #
 # SDL stays behind the engine: only headers of engine/render and engine/app
-# may include an SDL header; any other fails the configure step, naming it.
+# may include an SDL header, and no source above the engine may; any other
+# fails the configure step, naming it.
 
 set(header_check_dir ${CMAKE_BINARY_DIR}/header_check)
 set(header_check_sources)
@@ -31,6 +32,22 @@ foreach(root IN LISTS header_check_roots)
             file(WRITE ${source} ${text})
         endif()
         list(APPEND header_check_sources ${source})
+    endforeach()
+endforeach()
+
+foreach(root IN LISTS VELMORA_LAYERS)
+    if(root STREQUAL "engine")
+        continue()
+    endif()
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}
+        ${CMAKE_SOURCE_DIR}/${root}/*.cpp)
+    foreach(source_file IN LISTS sources)
+        file(STRINGS ${CMAKE_SOURCE_DIR}/${source_file} sdl_lines
+            REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]SDL")
+        if(sdl_lines)
+            message(FATAL_ERROR "${source_file} includes SDL; above the engine, use the "
+                "engine's types and calls")
+        endif()
     endforeach()
 endforeach()
 
