@@ -1051,6 +1051,7 @@ void Renderer::RecoverFromReset() {
     if (device_lost_.exchange(false)) {
         // Every texture's texels are gone: images upload again when next drawn.
         for (auto& [id, cached] : textures_) cached.version = ~cached.version;
+        if (texts_) texts_->Restore();
         targets_lost_ = true;
         Log::Warning("Renderer: the render device was reset; the frame is drawn again");
     }

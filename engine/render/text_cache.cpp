@@ -258,6 +258,37 @@ std::shared_ptr<RunTexture> TextCache::RunFor(const std::string& font, int size,
     return run;
 }
 
+void TextCache::Restore() {
+    for (auto& [key, entry] : runs_) {
+        RunTexture& run = *entry.value;
+        if (run.texture == nullptr) continue;
+        // The key is font, size, outline and the string, in that order.
+        const std::size_t a = key.find('\x1f');
+        const std::size_t b = a == std::string::npos ? a : key.find('\x1f', a + 1);
+        const std::size_t c = b == std::string::npos ? b : key.find('\x1f', b + 1);
+        if (c == std::string::npos) continue;
+        TTF_Font* f = fonts_.Get(key.substr(0, a), std::atoi(key.c_str() + a + 1),
+                                 std::atoi(key.c_str() + b + 1));
+        SDL_Surface* surface =
+            f ? TTF_RenderUTF8_Blended(f, key.c_str() + c + 1, SDL_Color{255, 255, 255, 255})
+              : nullptr;
+        if (surface == nullptr) continue;
+        Uint32 format = 0;
+        int w = 0, h = 0;
+        if (SDL_QueryTexture(run.texture, &format, nullptr, &w, &h) == 0 && w == surface->w &&
+            h == surface->h) {
+            if (SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, format, 0)) {
+                if (SDL_UpdateTexture(run.texture, nullptr, converted->pixels, converted->pitch) ==
+                    0) {
+                    ++renders_;
+                }
+                SDL_FreeSurface(converted);
+            }
+        }
+        SDL_FreeSurface(surface);
+    }
+}
+
 std::shared_ptr<const TextLayout> TextCache::Layout(const std::string& text, const TextStyle& style,
                                                     float box_width, float box_height) {
     // Built in a kept buffer: every text asks once per frame, and a hit

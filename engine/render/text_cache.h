@@ -91,6 +91,10 @@ public:
                                              float box_width, float box_height);
     // Drops entries that nobody else holds and that were idle for a few sweeps.
     void Sweep();
+    // After the render device lost every texture's texels: each run is drawn
+    // again into its own texture, so layouts and draw lists that hold the
+    // textures stay valid.
+    void Restore();
     std::size_t RunTextureCount() const { return runs_.size(); }
     std::size_t LayoutCount() const { return layouts_.size(); }
     std::uint64_t RendersDone() const { return renders_; }

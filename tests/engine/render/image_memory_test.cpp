@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/render/draw_list.h"
 #include "engine/render/font_library.h"
 #include "engine/render/renderer.h"
+#include "engine/render/text_cache.h"
 
 namespace engine {
 namespace {
@@ -166,6 +169,52 @@ TEST(FontMemory, FilesThatAreNotFontsAreRefused) {
     }
     EXPECT_FALSE(fonts.HasFont("bad"));
     std::filesystem::remove_all(folder);
+}
+
+// A render device reset loses every texture's texels (a GPU driver restart);
+// text runs are drawn again into the same textures, which draw lists hold.
+TEST(TextRestore, RunsAreDrawnAgainIntoTheirOwnTextures) {
+    if (!std::filesystem::exists(kDejaVu)) GTEST_SKIP() << "no DejaVu font on this machine";
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 240, 60, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(target, nullptr);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(sdl, nullptr);
+    {
+        FontLibrary fonts;
+        ASSERT_TRUE(fonts.AddFontFile("ui", kDejaVu));
+        TextCache texts(sdl, fonts);
+        TextStyle style;
+        style.font = "ui";
+        style.size = 32;
+        const auto layout = texts.Layout("Spider", style, 240, 60);
+        ASSERT_EQ(layout->runs.size(), 1u);
+        SDL_Texture* texture = layout->runs[0].fill->texture;
+        ASSERT_NE(texture, nullptr);
+        const auto lit = [&] {
+            SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+            SDL_RenderClear(sdl);
+            SDL_RenderCopy(sdl, texture, nullptr, nullptr);
+            int count = 0;
+            const auto* pixels = static_cast<const std::uint32_t*>(target->pixels);
+            for (int i = 0; i < target->w * target->h; ++i) count += (pixels[i] & 0xFF) > 128;
+            return count;
+        };
+        const int drawn = lit();
+        ASSERT_GT(drawn, 50);
+        int w = 0, h = 0;
+        SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+        const std::vector<std::uint32_t> lost(static_cast<std::size_t>(w) * h, 0);
+        ASSERT_EQ(SDL_UpdateTexture(texture, nullptr, lost.data(), w * 4), 0);
+        ASSERT_EQ(lit(), 0);
+
+        const std::uint64_t renders = texts.RendersDone();
+        texts.Restore();
+        EXPECT_EQ(layout->runs[0].fill->texture, texture);
+        EXPECT_EQ(lit(), drawn);
+        EXPECT_EQ(texts.RendersDone(), renders + 1);
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(target);
 }
 
 }  // namespace
