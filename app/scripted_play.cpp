@@ -9,7 +9,6 @@
 #include "cardtable/board/collect_stack.h"
 #include "cardtable/board/disable_system.h"
 #include "cardtable/board/next_stack.h"
-#include "cardtable/board/normal_poker.h"
 #include "cardtable/board/normal_stack.h"
 #include "cardtable/controller/solitaire_board.h"
 #include "cardtable/records/game_data.h"
@@ -54,17 +53,9 @@ bool ScriptedPlay::Play(SolitaireBoard& board) {
     } else if (action.kind == Kind::kMove) {
         NormalStack* source = board.normal_stacks[static_cast<std::size_t>(action.move.from)];
         NormalStack* target = board.normal_stacks[static_cast<std::size_t>(action.move.to)];
-        const auto count = static_cast<std::size_t>(action.move.count);
-        if (count == 0 || count > source->current_pokers.size()) return false;
-        NormalPoker* card = source->current_pokers[source->current_pokers.size() - count];
-        const engine::Vec2 start = card->GetObject()->Rect().WorldPosition();
-        const engine::Vec2 over =
-            target->current_pokers.empty()
-                ? target->GetObject()->Rect().WorldPosition()
-                : target->current_pokers.back()->GetObject()->Rect().WorldPosition();
-        source->BeginDrag(card, start);
-        source->DragTo(over);
-        source->EndDrag(over);
+        if (!source->DragRunOnto(static_cast<std::size_t>(action.move.count), *target)) {
+            return false;
+        }
     } else {
         return false;
     }

@@ -314,6 +314,20 @@ void NormalStack::TapPoker(NormalPoker* poker) {
     board->StartAutoHint();
 }
 
+bool NormalStack::DragRunOnto(std::size_t count, NormalStack& target) {
+    if (count == 0 || count > current_pokers.size()) return false;
+    NormalPoker* card = current_pokers[current_pokers.size() - count];
+    const engine::Vec2 start = card->GetObject()->Rect().WorldPosition();
+    const engine::Vec2 over =
+        target.current_pokers.empty()
+            ? target.GetObject()->Rect().WorldPosition()
+            : target.current_pokers.back()->GetObject()->Rect().WorldPosition();
+    BeginDrag(card, start);
+    DragTo(over);
+    EndDrag(over);
+    return true;
+}
+
 void NormalStack::BeginDrag(NormalPoker* poker, engine::Vec2 screen) {
     BoardContext* board = solitaire_board;
     if (!board || !board->Available() || Dragging() || !Contains(poker)) return;

@@ -78,6 +78,10 @@ public:
     void DragTo(engine::Vec2 screen);
     void EndDrag(engine::Vec2 screen);
     bool Dragging() const { return dragging_.Get() != nullptr; }
+    // The top `count` cards played onto `target` as a finger would: picked
+    // up, moved over the target's top card (or the empty column), dropped.
+    // False, with nothing done, when the column holds fewer cards.
+    bool DragRunOnto(std::size_t count, NormalStack& target);
 
     // The column as the rules see it.
     cardtable::rules::Column ToRules() const;

@@ -100,17 +100,8 @@ struct BoardFixture {
     // Drags the top `count` cards of column `from` onto column `to` through
     // the column's drag entry points.
     void DragRun(int from, int count, int to) {
-        NormalStack* source = board->normal_stacks[from];
-        NormalPoker* card = source->current_pokers[source->current_pokers.size() - count];
-        NormalStack* target = board->normal_stacks[to];
-        const engine::Vec2 start = card->GetObject()->Rect().WorldPosition();
-        const engine::Vec2 over =
-            target->current_pokers.empty()
-                ? target->GetObject()->Rect().WorldPosition()
-                : target->current_pokers.back()->GetObject()->Rect().WorldPosition();
-        source->BeginDrag(card, start);
-        source->DragTo(over);
-        source->EndDrag(over);
+        board->normal_stacks[from]->DragRunOnto(static_cast<std::size_t>(count),
+                                                *board->normal_stacks[to]);
     }
 
     int FoundationCount(int index) const {

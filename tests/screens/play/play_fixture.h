@@ -218,17 +218,8 @@ public:
     void DragRun(int from, int count, int to) {
         SolitaireBoard* board = Board();
         if (board->normal_stacks.size() < 10) std::abort();
-        NormalStack* source = board->normal_stacks[from];
-        NormalPoker* card = source->current_pokers[source->current_pokers.size() - count];
-        NormalStack* target = board->normal_stacks[to];
-        const engine::Vec2 start = card->GetObject()->Rect().WorldPosition();
-        const engine::Vec2 over =
-            target->current_pokers.empty()
-                ? target->GetObject()->Rect().WorldPosition()
-                : target->current_pokers.back()->GetObject()->Rect().WorldPosition();
-        source->BeginDrag(card, start);
-        source->DragTo(over);
-        source->EndDrag(over);
+        board->normal_stacks[from]->DragRunOnto(static_cast<std::size_t>(count),
+                                                *board->normal_stacks[to]);
     }
     // A real tap (down and up on two frames) at a screen point.
     void Tap(engine::Vec2 at) {
